@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that Vellora needs to build, run and be
+# tested, asking apt-get only for those that are missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+  # run: Qt platform plugins, a font, and the tools the window calls
+  qt6-qpa-plugins qt6-wayland fonts-dejavu-core util-linux smartmontools udisks2 sudo
+  # test: real block devices, desktop file checks, a virtual display
+  fdisk e2fsprogs desktop-file-utils appstream xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null; then
+  as_root=(sudo)
+else
+  echo "setup: missing packages (${missing[*]}) and neither root nor sudo to install them" >&2
+  exit 1
+fi
+echo "setup: installing ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

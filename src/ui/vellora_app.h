@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPoint;
+class QTextEdit;
+
+namespace vellora {
+
+// How long a self-test waits for its result. Users always get the defaults;
+// tests shorten them.
+struct SelfTestTiming {
+    std::chrono::milliseconds poll_interval = std::chrono::seconds(10);
+    std::chrono::milliseconds short_limit = std::chrono::seconds(90);
+    std::chrono::milliseconds long_limit = std::chrono::seconds(1200);
+};
+
+// The one window of the tool: its widgets, the volume map and the actions.
+class VelloraApp : public QWidget {
+    Q_OBJECT
+
+public:
+    VelloraApp();
+    ~VelloraApp() override;
+
+    // Runs step on the UI thread as soon as the event loop is free. Safe from
+    // any thread; the step is dropped if the window is gone by then.
+    void post_to_ui(std::function<void()> step);
+
+    // The same for worker threads that may outlive the window: take the
+    // QPointer on the UI thread when the worker starts, post through it later.
+    static void post_to(const QPointer<VelloraApp> &app, std::function<void(VelloraApp &)> step);
+
+    // Appends text at the end of view in the named style of that view
+    // ("success", "fail", "caution", "heading", "info"); no style when empty.
+    void append_styled(QTextEdit *view, const QString &text, const QString &style = QString());
+
+    // Window actions.
+    void save_password();
+    void clear_results();
+    void refresh_all();
+    void show_smart_menu(const QPoint &global_pos);
+    void copy_smart_selection();
+    void select_all_smart();
+
+    // Volume list and drive lookup.
+    void list_volumes();
+    std::optional<QString> resolve_base_device(const QString &any_path) const;
+
+    // Drive report.
+    void on_volume_select();
+    void fetch_drive_info_async(const QString &path);
+
+    // Self-tests and the log view.
+    void start_smart_test(const QString &test_type);
+    void view_selftest_log();
+
+    // Power-off.
+    void unmount_drive();
+
+    // Test seams: production code keeps the defaults.
+    std::function<bool(const QString &)> device_exists; // default: the path exists
+    SelfTestTiming selftest_timing;
+
+    QHash<QString, QString> path_map;
+
+    QLineEdit *pw_entry = nullptr;
+    QListWidget *volumes_box = nullptr;
+    QTextEdit *smart_box = nullptr;
+    QMenu *smart_menu = nullptr;
+    QLineEdit *unmount_entry = nullptr;
+    QTextEdit *output_box = nullptr;
+    QTextEdit *analysis_box = nullptr;
+
+private:
+    void _build_ui();
+};
+
+} // namespace vellora
