@@ -1,0 +1,44 @@
+# Desktop integration (launcher, software-centre metadata, icons) and the
+# Debian package built with `cpack -G DEB`.
+include(GNUInstallDirs)
+
+set(VELLORA_APP_ID io.github.vellora.Vellora)
+set(VELLORA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+
+install(FILES ${VELLORA_PACKAGING_DIR}/${VELLORA_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${VELLORA_PACKAGING_DIR}/${VELLORA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${VELLORA_PACKAGING_DIR}/${VELLORA_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Rendered sizes for docks and task bars that cannot draw SVG.
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${VELLORA_PACKAGING_DIR}/icons/${VELLORA_APP_ID}-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${VELLORA_APP_ID}.png)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vellora)
+set(CPACK_PACKAGE_VENDOR "The Vellora developers")
+set(CPACK_PACKAGE_CONTACT "The Vellora developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check the health of the drives behind mounted file systems")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vellora is a desktop tool that shows, for a mounted volume, the drive behind it, \
+its SMART report and a plain-language summary of remapped sectors, power-on hours, \
+temperature and the drive's own health verdict. It can run short and long SMART \
+self-tests, show the self-test log, and unmount a device and power its drive off. \
+Privileged commands run through sudo; the password is kept in memory only.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Libraries come from the binary; the tools the window runs, and Qt's platform
+# plugins (loaded at run time, so invisible to shlibdeps), are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "util-linux, smartmontools, udisks2, sudo, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+
+include(CPack)
