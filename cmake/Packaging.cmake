@@ -23,12 +23,15 @@ set(CPACK_PACKAGE_NAME vellora)
 set(CPACK_PACKAGE_VENDOR "The Vellora developers")
 set(CPACK_PACKAGE_CONTACT "The Vellora developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check the health of the drives behind mounted file systems")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vellora is a desktop tool that shows, for a mounted volume, the drive behind it, \
-its SMART report and a plain-language summary of remapped sectors, power-on hours, \
-temperature and the drive's own health verdict. It can run short and long SMART \
-self-tests, show the self-test log, and unmount a device and power its drive off. \
-Privileged commands run through sudo; the password is kept in memory only.")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Vellora shows, for a mounted volume, the drive behind it, its SMART report
+and a plain-language summary of remapped sectors, power-on hours, temperature
+and the drive's own health verdict. It can run short and long SMART
+self-tests, show the self-test log, and unmount a device and power its drive
+off so it can be unplugged.
+.
+Privileged commands run through sudo; the password is kept in memory only
+and handed to sudo on its standard input.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
