@@ -1,0 +1,63 @@
+#include "support/fake_tools.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace vellora {
+
+class TestSelfTestExit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void closing_ends_the_process_while_a_test_waits();
+};
+
+void TestSelfTestExit::closing_ends_the_process_while_a_test_waits()
+{
+    test::FakeTools tools;
+    tools.script(QStringLiteral("findmnt"), "echo /dev/sdb\n");
+    // The log never shows a result: the long test's worker would poll every
+    // 10 s for 20 minutes.
+    tools.script(QStringLiteral("smartctl"), "case \"$1\" in\n"
+                                             "  -t) echo 'Testing has begun.' ;;\n"
+                                             "  *) echo 'No self-tests have been logged.' ;;\n"
+                                             "esac\n");
+
+    QProcess driver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    driver.setProcessEnvironment(env);
+    driver.start(QStringLiteral(EXIT_DRIVER), {});
+    QVERIFY2(driver.waitForStarted(), qPrintable(driver.errorString()));
+
+    QByteArray out;
+    const QDeadlineTimer give_up(60s);
+    while (!out.contains("closing") && driver.state() == QProcess::Running && !give_up.hasExpired()) {
+        driver.waitForReadyRead(100);
+        out += driver.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("closing"), out.constData());
+
+    // The worker now sleeps until its first poll, 10 s away: a process that
+    // waited for it would still be there.
+    const bool ended = driver.waitForFinished(8000);
+    if (!ended) {
+        driver.kill();
+        driver.waitForFinished();
+    }
+    QVERIFY2(ended, "the process outlived its window");
+    QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(driver.exitCode(), 0);
+    const QByteArray err = driver.readAllStandardError();
+    QVERIFY2(!err.contains("vellora:"), err.constData());
+    // It really waited: the drive log was asked for only before the start.
+    QCOMPARE(tools.call_count(QStringLiteral("smartctl")), 2);
+}
+
+} // namespace vellora
+
+QTEST_GUILESS_MAIN(vellora::TestSelfTestExit)
+#include "tst_selftest_exit.moc"
