@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Saves docs/screenshot.png: the real window on a virtual X display, with the
+# test fakes in place of the system tools, replaying a real drive's report and
+# self-test log from tests/fixtures. Needs xvfb-run (scripts/setup.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+cmake -S scripts/screenshot -B build-screenshot -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-screenshot --target vellora_screenshot
+
+scenario=$(mktemp -d)
+trap 'rm -rf "$scenario"' EXIT
+report=$root/tests/fixtures/smartctl/report-ata-hdd-passed-over-30000h.txt
+selftest_log=$root/tests/fixtures/smartctl/selftest-completed.txt
+
+# A desktop with its system disk on NVMe and a 6 TB archive drive at /dev/sda.
+cat > "$scenario/df.out" <<'TABLE'
+Filesystem     Type      Size  Used Avail Use% Mounted on
+udev           devtmpfs  7.8G     0  7.8G   0% /dev
+tmpfs          tmpfs     1.6G  2.1M  1.6G   1% /run
+/dev/nvme0n1p2 ext4      468G  201G  244G  46% /
+/dev/nvme0n1p1 vfat      511M  5.9M  506M   2% /boot/efi
+/dev/sda1      ext4      5.5T  3.1T  2.1T  60% /srv/archive
+TABLE
+volume_row=1
+
+# The fakes answer by the device or mount point, the last argument.
+cat > "$scenario/blkid.sh" <<'SCRIPT'
+for last; do :; done
+case "$last" in
+    /dev/nvme0n1p2) echo 3f9a1c52-7be4-4d0e-9a51-c1e2d7a80b44 ;;
+    /dev/sda1) echo 8c1d6e0f-52a3-4b7e-b9d2-04f5e6a7c3d1 ;;
+esac
+SCRIPT
+cat > "$scenario/findmnt.sh" <<'SCRIPT'
+for last; do :; done
+case "$last" in
+    /srv/archive) echo /dev/sda1 ;;
+    /) echo /dev/nvme0n1p2 ;;
+esac
+SCRIPT
+cat > "$scenario/lsblk.sh" <<'SCRIPT'
+for last; do :; done
+case "$*" in
+    *PKNAME*)
+        case "$last" in
+            /dev/sda1) echo sda ;;
+            /dev/nvme0n1p2) echo nvme0n1 ;;
+        esac ;;
+    *NAME,MODEL,SERIAL,VENDOR,SIZE*)
+        printf '%s\n' 'NAME   MODEL                SERIAL VENDOR    SIZE' \
+                      'sda    HGST HUS726T6TALE6L4        ATA       5.5T' \
+                      '└─sda1                                       5.5T' ;;
+esac
+SCRIPT
+cat > "$scenario/smartctl.sh" <<SCRIPT
+case "\$1" in
+    -t) echo 'Testing has begun.' ;;
+    -l) cat '$selftest_log' ;;
+    *) cat '$report' ;;
+esac
+SCRIPT
+
+PATH="$root/tests/fakebin:$PATH" FAKE_DIR="$scenario" LC_ALL=C.UTF-8 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    build-screenshot/vellora_screenshot docs/screenshot.png "$volume_row"
+echo "screenshot: saved docs/screenshot.png"
