@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+namespace vellora {
+
+// Stacks items top to bottom across the full width, each at its preferred
+// height. Extra height is shared equally by the growing items; the others
+// keep their heights. When space runs short the growing items give way
+// first, down to their minimum heights.
+class PackColumn : public QLayout {
+public:
+    explicit PackColumn(QWidget *parent = nullptr);
+    ~PackColumn() override;
+
+    void add_fixed(QWidget *widget);
+    void add_fixed(QLayout *layout);
+    void add_growing(QWidget *widget, int preferred_height);
+    void add_gap(int height);
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override;
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+    Qt::Orientations expandingDirections() const override;
+
+private:
+    struct Entry {
+        QLayoutItem *item;
+        bool grows;
+        int preferred_height; // of a growing item
+    };
+
+    int preferred_height(const Entry &entry) const;
+    int minimum_height(const Entry &entry) const;
+    QSize total(bool minimum) const;
+
+    QList<Entry> entries;
+};
+
+} // namespace vellora
