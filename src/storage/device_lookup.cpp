@@ -35,9 +35,9 @@ std::optional<QString> lookup_base_device(const QString &any_path, const QueryRu
         device = source;
     }
 
-    // Climb from an LVM volume or LUKS mapping through its partition to the
-    // disk that smartctl can read. --nodeps keeps lsblk to the device asked
-    // about: without it a partitioned disk also prints a line per partition.
+    // Climb while lsblk names exactly one parent, up to the disk that smartctl
+    // can read. --nodeps keeps lsblk to the device asked about: without it a
+    // partitioned disk also prints a line per partition.
     for (int step = 0; step < MAX_PARENT_STEPS; ++step) {
         const QString parent = run({QStringLiteral("lsblk"), QStringLiteral("--nodeps"),
                                     QStringLiteral("-no"), QStringLiteral("PKNAME"), device})

@@ -13,8 +13,8 @@ using QueryRunner = std::function<QString(const QStringList &)>;
 // Whether a device path names an existing entry.
 using PathExists = std::function<bool(const QString &)>;
 
-// How many parent links are followed at most: a partition, a LUKS mapping and
-// an LVM volume above it need four; the bound only stops a looping answer.
+// How many parent links are followed at most. Real stacks are a few levels
+// deep; the bound only stops an answer that loops.
 inline constexpr int MAX_PARENT_STEPS = 8;
 
 // True when path exists; a symbolic link counts only if its target exists.
