@@ -1,6 +1,7 @@
 #include "ui/vellora_app.h"
 
 #include "exec/password_store.h"
+#include "ui/app_identity.h"
 #include "ui/ctrl_tab_focus.h"
 #include "ui/guard.h"
 #include "ui/pack_column.h"
@@ -115,6 +116,9 @@ VelloraApp::VelloraApp()
     : device_exists([](const QString &path) { return QFileInfo::exists(path); })
 {
     QCoreApplication::setApplicationName(QStringLiteral("vellora"));
+    // Task bars and Wayland compositors match the window to its launcher by this id.
+    QGuiApplication::setDesktopFileName(QLatin1String(APP_ID));
+    QApplication::setWindowIcon(app_icon());
     setWindowTitle(QStringLiteral("Vellora \u2014 Drive Diagnostic Tool"));
     resize(850, 760);
     path_map.clear();
