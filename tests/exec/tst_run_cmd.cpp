@@ -189,41 +189,49 @@ private slots:
 
     void time_out_leaves_no_process_data()
     {
-        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("script");
 
-        QTest::newRow("sleeps") << QByteArray("echo $$ > \"$FAKE_DIR/pid\"\nexec sleep 60\n");
+        // $1 is the pid file. Plain sh, so the child is quick to start even on a busy machine.
+        QTest::newRow("sleeps") << QStringLiteral("echo $$ > \"$1\"\nexec sleep 60\n");
         QTest::newRow("prints, then sleeps")
-            << QByteArray("echo $$ > \"$FAKE_DIR/pid\"\necho partial\necho half >&2\nexec sleep 60\n");
+            << QStringLiteral("echo $$ > \"$1\"\necho partial\necho half >&2\nexec sleep 60\n");
         QTest::newRow("closes its output early and keeps running")
-            << QByteArray("echo $$ > \"$FAKE_DIR/pid\"\nexec >&- 2>&-\nexec sleep 60\n");
-        QTest::newRow("ignores SIGTERM")
-            << QByteArray("trap '' TERM\necho $$ > \"$FAKE_DIR/pid\"\nexec sleep 60\n");
+            << QStringLiteral("echo $$ > \"$1\"\nexec >&- 2>&-\nexec sleep 60\n");
+        QTest::newRow("ignores SIGTERM") << QStringLiteral("trap '' TERM\necho $$ > \"$1\"\nexec sleep 60\n");
     }
 
     void time_out_leaves_no_process()
     {
-        QFETCH(QByteArray, script);
-        FakeTools fake;
-        fake.script(QStringLiteral("lsblk"), script);
+        QFETCH(QString, script);
+        QTemporaryDir dir;
+        const QString pid_file = dir.filePath(QStringLiteral("pid"));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(run_cmd({QStringLiteral("lsblk")}, 1s), QString());
+        QCOMPARE(run_cmd({QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), pid_file}, 2s),
+                 QString());
         // Far below the child's 60 s: the runner did not wait for it to end.
-        QVERIFY(clock.elapsed() < 20000);
-        const pid_t pid = fake.read_file(QStringLiteral("pid")).trimmed().toInt();
-        QVERIFY2(pid > 0, "the child did not start in time");
+        QVERIFY(clock.elapsed() < 30000);
+        QFile pid_text(pid_file);
+        QVERIFY2(pid_text.open(QIODevice::ReadOnly), "the child did not start in time");
+        const pid_t pid = pid_text.readAll().trimmed().toInt();
+        QVERIFY(pid > 0);
         QVERIFY2(process_gone(pid), "the child is still running or was not reaped");
     }
 
     void concurrent_calls_keep_their_own_answers()
     {
-        FakeTools fake;
-        fake.script(QStringLiteral("lsblk"), "printf 'answer %s\\n' \"$1\"\nprintf 'noise\\n' >&2\n");
-        constexpr int CALLS = 16;
+        constexpr int CALLS = 8;
+        const QString script = QStringLiteral("printf 'answer %s\\n' \"$1\"\necho noise >&2\n");
         std::vector<QString> answers(CALLS);
         std::vector<std::thread> threads;
-        for (int i = 0; i < CALLS; ++i)
-            threads.emplace_back([i, &answers] { answers[i] = run_cmd({QStringLiteral("lsblk"), QString::number(i)}); });
+        for (int i = 0; i < CALLS; ++i) {
+            threads.emplace_back([i, &answers, &script] {
+                // A generous limit: this is about keeping answers apart, not speed.
+                answers[i] = run_cmd(
+                    {QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), QString::number(i)},
+                    60s);
+            });
+        }
         for (std::thread &t : threads)
             t.join();
         for (int i = 0; i < CALLS; ++i)

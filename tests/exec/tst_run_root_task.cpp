@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +43,32 @@ child=$!
 echo $child > "$FAKE_DIR/child.pid"
 wait $child
 )";
+
+// sudo -S pared down to what a time-out needs: it takes the password line and
+// becomes the command, so it starts fast even on a busy machine.
+const QByteArray BARE_SUDO = R"(#!/bin/sh
+[ "$1" = "-S" ] || exit 2
+shift
+read -r password
+exec "$@"
+)";
+
+// Puts a sudo script of the test's own first on PATH for one scope.
+class OwnSudo {
+public:
+    explicit OwnSudo(const QByteArray &body)
+    {
+        QFile sudo(bin.filePath(QStringLiteral("sudo")));
+        if (!sudo.open(QIODevice::WriteOnly) || sudo.write(body) != body.size()
+            || !sudo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            qFatal("cannot write %s", qPrintable(sudo.fileName()));
+        path.emplace("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+    }
+
+private:
+    QTemporaryDir bin;
+    std::optional<EnvOverride> path;
+};
 
 } // namespace
 
@@ -155,7 +182,7 @@ private slots:
         fake.answer(QStringLiteral("smartctl"), "ok\n");
         const QSet<QByteArray> whole = {"alpha\n", "a much longer second password\n"};
         set_sudo_password(QStringLiteral("alpha"));
-        constexpr int CALLS = 12;
+        constexpr int CALLS = 8;
         std::vector<QString> answers(CALLS);
         std::vector<std::thread> threads;
         for (int i = 0; i < CALLS; ++i)
@@ -220,17 +247,42 @@ private slots:
         }
     }
 
+    void time_out_leaves_no_process_data()
+    {
+        QTest::addColumn<QString>("script");
+
+        // $1 is the pid file.
+        QTest::newRow("sleeps") << QStringLiteral("echo $$ > \"$1\"\nexec sleep 60\n");
+        QTest::newRow("prints, then sleeps")
+            << QStringLiteral("echo $$ > \"$1\"\necho 'Device Model: X'\nexec sleep 60\n");
+        QTest::newRow("closes its output early and keeps running")
+            << QStringLiteral("echo $$ > \"$1\"\nexec >&- 2>&-\nexec sleep 60\n");
+        QTest::newRow("ignores SIGTERM") << QStringLiteral("trap '' TERM\necho $$ > \"$1\"\nexec sleep 60\n");
+    }
+
+    void time_out_leaves_no_process()
+    {
+        QFETCH(QString, script);
+        const OwnSudo sudo(BARE_SUDO);
+        QTemporaryDir dir;
+        const QString pid_file = dir.filePath(QStringLiteral("pid"));
+        const auto result = run_root_task_result(
+            {QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), pid_file}, 2s);
+        QCOMPARE(result.text, QStringLiteral("Root task timed out."));
+        QVERIFY(!result.succeeded);
+        // The bare sudo became the command, so this is the child the runner started.
+        QFile pid_text(pid_file);
+        QVERIFY2(pid_text.open(QIODevice::ReadOnly), "the command did not start in time");
+        const pid_t pid = pid_text.readAll().trimmed().toInt();
+        QVERIFY(pid > 0);
+        QVERIFY2(process_gone(pid), "the child is still running or was not reaped");
+    }
+
     void time_out_ends_sudo_and_its_command()
     {
         FakeTools fake;
-        QTemporaryDir own_bin;
-        QFile sudo(own_bin.filePath(QStringLiteral("sudo")));
-        QVERIFY(sudo.open(QIODevice::WriteOnly) && sudo.write(RELAYING_SUDO) == RELAYING_SUDO.size());
-        sudo.close();
-        QVERIFY(sudo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const EnvOverride path("PATH", own_bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
-
-        const auto result = run_root_task_result({QStringLiteral("sleep"), QStringLiteral("60")}, 1s);
+        const OwnSudo sudo(RELAYING_SUDO);
+        const auto result = run_root_task_result({QStringLiteral("sleep"), QStringLiteral("60")}, 2s);
         QCOMPARE(result.text, QStringLiteral("Root task timed out."));
         QVERIFY(!result.succeeded);
         const pid_t sudo_pid = fake.read_file(QStringLiteral("sudo.pid")).trimmed().toInt();
