@@ -42,6 +42,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # plugins (loaded at run time, so invisible to shlibdeps), are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "util-linux, smartmontools, udisks2, sudo, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# A native Wayland window, and the colour glyphs of the self-test verdicts
+# (U+2705, U+274C), which the default fonts lack.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-color-emoji")
 
 include(CPack)

@@ -73,6 +73,7 @@ private slots:
         QTest::newRow("sudo") << "Depends" << "sudo";
         QTest::newRow("X11 platform plugin") << "Depends" << "qt6-qpa-plugins";
         QTest::newRow("Wayland platform plugin") << "Recommends" << "qt6-wayland";
+        QTest::newRow("verdict symbols") << "Recommends" << "fonts-noto-color-emoji";
     }
 
     void control_names_dependencies()
