@@ -54,10 +54,11 @@ case "$*" in
                       '└─sda1                                       5.5T' ;;
 esac
 SCRIPT
+# Before the test the log lacks its newest entry, which the test then adds.
 cat > "$scenario/smartctl.sh" <<SCRIPT
 case "\$1" in
-    -t) echo 'Testing has begun.' ;;
-    -l) cat '$selftest_log' ;;
+    -t) : > "\$FAKE_DIR/test-started"; echo 'Testing has begun.' ;;
+    -l) if [ -e "\$FAKE_DIR/test-started" ]; then cat '$selftest_log'; else sed '/^# 1 /d' '$selftest_log'; fi ;;
     *) cat '$report' ;;
 esac
 SCRIPT

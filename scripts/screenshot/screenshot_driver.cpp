@@ -1,4 +1,4 @@
-// Runs the real window, selects a volume, runs a short self-test, shows the
+// Runs the real window, selects a volume, runs a long self-test, shows the
 // drive report again and saves a picture of the window: the screenshot of the
 // README. The system tools are the test fakes that screenshot.sh sets up.
 #include "exec/password_store.h"
@@ -51,10 +51,10 @@ void drive(VelloraApp &app, const QString &output, int volume_row)
     auto step = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, &app, [&app, output, timer, step] {
         switch (*step) {
-        case 0: // the first report is in: run a short self-test
+        case 0: // the first report is in: run a long self-test
             if (!report_shown(app))
                 return;
-            app.start_smart_test(QStringLiteral("short"));
+            app.start_smart_test(QStringLiteral("long"));
             ++*step;
             return;
         case 1: // its verdict is in: show the report again in the output view
