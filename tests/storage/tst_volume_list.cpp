@@ -5,6 +5,7 @@
 #include "support/fake_tools.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -58,6 +59,49 @@ QStringList shown_lines(const VelloraApp &app)
         lines << app.volumes_box->item(i)->text();
     return lines;
 }
+
+// Plain sh stand-ins, first on PATH, for cases where the recording fakes
+// would queue behind their own lock on a busy machine. Scripts find their
+// folder in $TOOLS.
+class PlainTools {
+public:
+    PlainTools()
+        : saved_path(qgetenv("PATH"))
+    {
+        qputenv("PATH", folder.path().toLocal8Bit() + ':' + saved_path);
+        qputenv("TOOLS", folder.path().toLocal8Bit());
+    }
+    ~PlainTools()
+    {
+        qputenv("PATH", saved_path);
+        qunsetenv("TOOLS");
+    }
+
+    void tool(const QString &name, const QByteArray &body) const
+    {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.setPermissions(file.permissions() | QFile::ExeOwner);
+    }
+
+    // A df that prints text.
+    void df_prints(const QByteArray &text) const
+    {
+        tool(QStringLiteral("df"), "cat <<'EOF'\n" + text + "EOF\n");
+    }
+
+    QByteArray read_file(const QString &name) const
+    {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+
+private:
+    QByteArray saved_path;
+};
 
 bool process_gone(const QByteArray &pid_text)
 {
@@ -190,9 +234,9 @@ private slots:
     // Queries that finish in the reverse order still fill the list in df order.
     void order_kept_when_answers_come_out_of_order()
     {
-        FakeTools tools;
-        tools.answer("df", numbered_rows(6));
-        tools.script("blkid", "n=${5#/dev/sd}\nsleep \"0.$((7 - n))\"\necho \"U$n\"\n");
+        PlainTools tools;
+        tools.df_prints(numbered_rows(6));
+        tools.tool("blkid", "n=${5#/dev/sd}\nsleep \"0.$((7 - n))\"\necho \"U$n\"\n");
         VelloraApp app;
 
         QStringList expected;
@@ -205,11 +249,11 @@ private slots:
     // another, the first would hit its time limit and show "root".
     void queries_run_at_once()
     {
-        FakeTools tools;
-        tools.answer("df", numbered_rows(5));
-        tools.script("blkid", ": > \"$FAKE_DIR/started.$FAKE_CALL\"\n"
-                              "until [ \"$(ls \"$FAKE_DIR\" | grep -c '^started\\.')\" -ge 5 ]; do sleep 0.02; done\n"
-                              "echo \"U${5#/dev/sd}\"\n");
+        PlainTools tools;
+        tools.df_prints(numbered_rows(5));
+        tools.tool("blkid", ": > \"$TOOLS/started.${5#/dev/}\"\n"
+                            "until [ \"$(ls \"$TOOLS\" | grep -c '^started\\.')\" -ge 5 ]; do sleep 0.02; done\n"
+                            "echo \"U${5#/dev/sd}\"\n");
         VelloraApp app;
 
         QStringList expected;
@@ -222,17 +266,17 @@ private slots:
     // their largest overlap can only understate how many ran at once.
     void at_most_sixteen_queries_at_once()
     {
-        FakeTools tools;
-        tools.answer("df", numbered_rows(24));
-        tools.script("blkid", "s=$(date +%s%N)\nsleep 0.3\n"
-                              "echo \"$s $(date +%s%N)\" > \"$FAKE_DIR/span.$FAKE_CALL\"\necho U\n");
+        constexpr int ROWS = 24;
+        PlainTools tools;
+        tools.df_prints(numbered_rows(ROWS));
+        tools.tool("blkid", "s=$(date +%s%N)\nsleep 0.3\n"
+                            "echo \"$s $(date +%s%N)\" > \"$TOOLS/span.${5#/dev/sd}\"\necho U\n");
         VelloraApp app;
 
-        QCOMPARE(app.volumes_box->count(), 24);
-        QCOMPARE(tools.call_count("blkid"), 24);
+        QCOMPARE(app.volumes_box->count(), ROWS);
         QList<std::pair<qint64, qint64>> spans;
-        for (int call = 1; call <= 24; ++call) {
-            const QList<QByteArray> ends = tools.read_file(QStringLiteral("span.%1").arg(call)).trimmed().split(' ');
+        for (int row = 1; row <= ROWS; ++row) {
+            const QList<QByteArray> ends = tools.read_file(QStringLiteral("span.%1").arg(row)).trimmed().split(' ');
             QCOMPARE(ends.size(), 2);
             spans.append({ends[0].toLongLong(), ends[1].toLongLong()});
         }
@@ -249,9 +293,9 @@ private slots:
     // the others keep their own answers and places.
     void hung_queries_show_root()
     {
-        FakeTools tools;
-        tools.answer("df", numbered_rows(5));
-        tools.script("blkid", "case $5 in /dev/sd2|/dev/sd3|/dev/sd5) exec sleep 60;; esac\necho \"U${5#/dev/sd}\"\n");
+        PlainTools tools;
+        tools.df_prints(numbered_rows(5));
+        tools.tool("blkid", "case $5 in /dev/sd2|/dev/sd3|/dev/sd5) exec sleep 60;; esac\necho \"U${5#/dev/sd}\"\n");
         VelloraApp app;
 
         QCOMPARE(shown_lines(app), (QStringList{numbered_line(1, "U1"), numbered_line(2, "root"),
@@ -263,36 +307,39 @@ private slots:
     void df_failures_data()
     {
         QTest::addColumn<QByteArray>("df_script");
+        QTest::addColumn<int>("limit_ms");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("leaves_pid");
+        QTest::addColumn<bool>("hangs");
 
-        QTest::newRow("hangs") << QByteArray("echo $$ > \"$FAKE_DIR/pid\"\nexec sleep 60\n")
-                               << "df did not finish within 0.3 s" << true;
+        QTest::newRow("hangs") << QByteArray("echo $$ > \"$TOOLS/pid\"\nexec sleep 60\n") << 2000
+                               << "df did not finish within 2 s" << true;
         QTest::newRow("hangs and ignores SIGTERM")
-            << QByteArray("trap '' TERM\necho $$ > \"$FAKE_DIR/pid\"\nwhile :; do sleep 0.05; done\n")
-            << "df did not finish within 0.3 s" << true;
-        QTest::newRow("killed by a signal") << QByteArray("kill -KILL $$\n") << "df was ended by a signal" << false;
-        QTest::newRow("exits non-zero") << QByteArray("echo 'df: /x: Input/output error' >&2\nexit 1\n")
+            << QByteArray("trap '' TERM\necho $$ > \"$TOOLS/pid\"\nwhile :; do sleep 0.05; done\n") << 2000
+            << "df did not finish within 2 s" << true;
+        QTest::newRow("killed by a signal") << QByteArray("kill -KILL $$\n") << 60000 << "df was ended by a signal"
+                                            << false;
+        QTest::newRow("exits non-zero") << QByteArray("echo 'df: /x: Input/output error' >&2\nexit 1\n") << 60000
                                         << "df exited with status 1" << false;
     }
 
     void df_failures()
     {
         QFETCH(QByteArray, df_script);
+        QFETCH(int, limit_ms);
         QFETCH(QString, message);
-        QFETCH(bool, leaves_pid);
+        QFETCH(bool, hangs);
 
-        FakeTools tools;
-        tools.script("df", df_script);
+        PlainTools tools;
+        tools.tool("df", df_script);
         try {
-            vellora::run_df(std::chrono::milliseconds(300));
+            vellora::run_df(std::chrono::milliseconds(limit_ms));
             QFAIL("no failure");
         } catch (const vellora::CommandError &e) {
             QCOMPARE(QString::fromUtf8(e.what()), message);
         }
-        if (leaves_pid) {
+        if (hangs) {
             // Ended and reaped: not even a zombie is left.
-            QTRY_VERIFY_WITH_TIMEOUT(tools.read_file("pid").size() > 0, 1000);
+            QVERIFY2(!tools.read_file("pid").isEmpty(), "df did not start in time");
             QVERIFY(process_gone(tools.read_file("pid")));
         }
     }
