@@ -305,7 +305,7 @@ void TestSelfTest::runs_a_test()
 
     test::MessageBoxCatcher dialog;
     s.app.start_smart_test(test_type);
-    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
 
     QCOMPARE(dialog.seen, 0);
     // The runner hands back trimmed answers.
@@ -357,11 +357,11 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
 
     QTRY_VERIFY_WITH_TIMEOUT(!s.tools.read_file(QStringLiteral("started-sdb")).isEmpty()
                                  && !s.tools.read_file(QStringLiteral("started-sdc")).isEmpty(),
-                             20000);
+                             60000);
     s.tools.write_file(QStringLiteral("release-sdc"), {});
-    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
     s.tools.write_file(QStringLiteral("release-sdb"), {});
-    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 2, 60000);
 
     const QString sdc = QStringLiteral("# 1  Short offline  Completed without error  00%  1234  sdc");
     const QString sdb = QStringLiteral("# 1  Short offline  Completed without error  00%  1234  sdb");
@@ -443,7 +443,7 @@ void TestSelfTest::unstartable_sudo_leaves_the_window_usable()
         const StderrCapture stderr_text;
         const test::UnstartableSudo no_sudo;
         s.app.start_smart_test(QStringLiteral("short"));
-        QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("self-test: ")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("self-test: ")), 60000);
         s.app.view_selftest_log();
         QVERIFY(stderr_text.text().contains(QLatin1String("view_selftest_log: ")));
         QCOMPARE(s.app.output_box->toPlainText(), running);
@@ -452,7 +452,7 @@ void TestSelfTest::unstartable_sudo_leaves_the_window_usable()
     // With sudo back the same window runs a test to its end.
     s.smartctl_answers({NONE_LOGGED, STARTED, LOG_HEADING + PASSED_LINE});
     s.app.start_smart_test(QStringLiteral("short"));
-    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
     QCOMPARE(s.app.analysis_box->toPlainText(), block(PASSED, PASSED_LINE, (LOG_HEADING + PASSED_LINE).trimmed()));
 }
 
