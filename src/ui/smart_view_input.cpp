@@ -44,8 +44,10 @@ bool SmartViewInput::eventFilter(QObject *watched, QEvent *event)
             open_menu(keyboard_menu_position());
         return true;
     }
-    if (watched == view->viewport()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    // The event type first: while the view is being destroyed its viewport
+    // still gets events, and view->viewport() must not be called then.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && watched == view->viewport()) {
         const auto &mouse = static_cast<const QMouseEvent &>(*event);
         if (mouse.button() == Qt::RightButton || mouse.button() == Qt::MiddleButton) {
             if (event->type() == QEvent::MouseButtonPress)
