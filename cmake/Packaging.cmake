@@ -2,6 +2,10 @@
 # Debian package built with `cpack -G DEB`.
 include(GNUInstallDirs)
 
+# The program links only system libraries, so the installed binary needs no
+# run-time search path of its own (Qt's project set-up would add $ORIGIN).
+set_target_properties(vellora PROPERTIES INSTALL_RPATH "")
+
 set(VELLORA_APP_ID io.github.vellora.Vellora)
 set(VELLORA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 

@@ -131,6 +131,15 @@ private slots:
                               + ".svg"));
     }
 
+    void binary_has_no_library_search_path()
+    {
+        // Debian packages take their libraries from the system paths; a
+        // RUNPATH such as $ORIGIN would let files beside the binary win.
+        const ToolRun dynamic = run_tool("readelf", {"-d", root + "/usr/bin/vellora"});
+        QVERIFY2(dynamic.exit_code == 0, dynamic.err.constData());
+        QVERIFY2(!dynamic.out.contains("RPATH") && !dynamic.out.contains("RUNPATH"), dynamic.out.constData());
+    }
+
     void installed_binary_starts()
     {
         // The window lists the volumes from df while it is built: the fake df
