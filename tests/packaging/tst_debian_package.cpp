@@ -131,6 +131,13 @@ private slots:
                               + ".svg"));
     }
 
+    void installed_tree_validates()
+    {
+        // Checks the metainfo against the desktop entry and icons as installed.
+        const ToolRun run = run_tool("appstreamcli", {"validate-tree", "--no-net", root});
+        QVERIFY2(run.exit_code == 0, (run.out + run.err).constData());
+    }
+
     void binary_has_no_library_search_path()
     {
         // Debian packages take their libraries from the system paths; a
