@@ -1,12 +1,41 @@
 #include "storage/device_lookup.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace vellora {
 
 namespace {
 
 const QString DEV_PREFIX = QStringLiteral("/dev/");
+
+// Kernel name -> its distinct parents, read from `lsblk -lno KNAME,PKNAME`:
+//   sda3      sda
+//   dm-0      sda3
+//   sdb
+// A name alone (padded with blanks) has no parent. List mode repeats a device
+// once per parent, and everything below it with it, hence the distinct set.
+QHash<QString, QStringList> parents_by_name(const QString &table)
+{
+    QHash<QString, QStringList> parents;
+    for (const QString &line : table.split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Blank lines and messages are no rows of the table.
+        if (fields.isEmpty() || fields.size() > 2)
+            continue;
+        QStringList &known = parents[fields.first()];
+        if (fields.size() == 2 && !known.contains(fields.last()))
+            known << fields.last();
+    }
+    return parents;
+}
+
+bool is_one_name(const QString &text)
+{
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
 
 } // namespace
 
@@ -35,26 +64,33 @@ std::optional<QString> lookup_base_device(const QString &any_path, const QueryRu
         device = source;
     }
 
-    // Climb while lsblk names exactly one parent, up to the disk that smartctl
-    // can read. --nodeps keeps lsblk to the device asked about: without it a
-    // partitioned disk also prints a line per partition.
+    // The table below knows devices by kernel name: /dev/mapper/vg-root is dm-1.
+    const QString answer =
+        run({QStringLiteral("lsblk"), QStringLiteral("-dno"), QStringLiteral("KNAME"), device}).trimmed();
+    // An answer lost to the time limit leaves the name the path gives.
+    const QString kname = answer.isEmpty() ? device.mid(DEV_PREFIX.size()) : answer;
+    // More than one name is lsblk's message about a device it rejects.
+    if (!is_one_name(kname))
+        return std::nullopt;
+
+    // Climb in the whole table, read once: asked about a device-mapper device
+    // by name (LVM, LUKS), lsblk prints no parent for it at all.
+    const QHash<QString, QStringList> parents = parents_by_name(
+        run({QStringLiteral("lsblk"), QStringLiteral("-lno"), QStringLiteral("KNAME,PKNAME")}));
+    QString top = kname;
     for (int step = 0; step < MAX_PARENT_STEPS; ++step) {
-        const QString parent = run({QStringLiteral("lsblk"), QStringLiteral("--nodeps"),
-                                    QStringLiteral("-no"), QStringLiteral("PKNAME"), device})
-                                   .trimmed();
-        if (parent.isEmpty())
+        const QStringList above = parents.value(top);
+        if (above.isEmpty())
             break;
         // Several parents (RAID, a volume over two disks) give no single drive.
-        if (parent.contains(QLatin1Char('\n')))
+        if (above.size() > 1)
             return std::nullopt;
-        // An lsblk error message lands here too and names no existing node.
-        device = DEV_PREFIX + parent;
-        if (!node_exists(device))
-            return std::nullopt;
+        top = above.first();
     }
-    if (!node_exists(device))
+    const QString base = DEV_PREFIX + top;
+    if (!node_exists(base))
         return std::nullopt;
-    return device;
+    return base;
 }
 
 } // namespace vellora

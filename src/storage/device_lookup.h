@@ -21,9 +21,9 @@ inline constexpr int MAX_PARENT_STEPS = 8;
 bool device_node_exists(const QString &path);
 
 // The whole-disk device behind a mount point or a /dev path: the source that
-// findmnt names, then its parents as lsblk names them while there is exactly
-// one. Absent when no existing device comes out. An empty exists means the
-// real test, device_node_exists.
+// findmnt names, then its parents in lsblk's device table while there is
+// exactly one. Absent when no existing device comes out. An empty exists
+// means the real test, device_node_exists.
 std::optional<QString> lookup_base_device(const QString &any_path, const QueryRunner &run,
                                           const PathExists &exists);
 

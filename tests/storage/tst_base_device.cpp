@@ -14,9 +14,6 @@
 using vellora::VelloraApp;
 using vellora::test::FakeTools;
 
-// Device path -> what the fake `lsblk --nodeps -no PKNAME` prints for it.
-using Parents = QList<QPair<QString, QString>>;
-
 namespace {
 
 // Fake findmnt printing the source as the real one does: a btrfs subvolume
@@ -26,32 +23,51 @@ for a; do [ "$a" = --nofsroot ] && source=${source%%\[*}; done
 printf '%s\n' "$source"
 )";
 
-// Fake lsblk answering PKNAME like the real one: first the device's own
-// parent, then, unless --nodeps, one line for each of its children (the
-// devices whose parent it is). Unknown devices get the real tool's message.
-QByteArray lsblk_script(const Parents &parents)
-{
-    QByteArray script = "nodeps=\nfor a; do [ \"$a\" = --nodeps ] && nodeps=1; done\n"
-                        "for dev; do :; done\ncase \"$dev\" in\n";
-    for (const auto &[dev, parent] : parents) {
-        script += "'" + dev.toUtf8() + "') printf '%s\\n' '" + parent.toUtf8() + "'\n";
-        const QString name = dev.section('/', -1);
-        for (const auto &[child, child_parent] : parents) {
-            if (child_parent == name)
-                script += "  [ -n \"$nodeps\" ] || printf '%s\\n' '" + name.toUtf8() + "'\n";
-        }
-        script += "  ;;\n";
-    }
-    script += "*) echo \"lsblk: $dev: not a block device\" >&2; exit 32 ;;\nesac\n";
-    return script;
-}
+// One machine's block devices as `lsblk -lno KNAME,PKNAME` lists them: a
+// disk with LVM on LUKS on its third partition, a disk without partitions, a
+// RAID 1 array with a partition (listed once per member), an NVMe drive.
+const QByteArray LISTING = "sda       \n"
+                           "sda1      sda\n"
+                           "sda2      sda\n"
+                           "sda3      sda\n"
+                           "dm-0      sda3\n"
+                           "dm-1      dm-0\n"
+                           "dm-2      dm-0\n"
+                           "sdb       \n"
+                           "sdc       \n"
+                           "sdc1      sdc\n"
+                           "md0       sdc1\n"
+                           "md0p1     md0\n"
+                           "sdd       \n"
+                           "sdd1      sdd\n"
+                           "md0       sdd1\n"
+                           "md0p1     md0\n"
+                           "nvme0n1   \n"
+                           "nvme0n1p1 nvme0n1\n"
+                           "nvme0n1p2 nvme0n1\n";
 
-QStringList chain(int from, int to)
+// Fake lsblk: the table from lsblk.table for -l, the kernel name for -d
+// (device-mapper names resolved, /dev/sdz rejected as the real tool does).
+const QByteArray LSBLK_SCRIPT = R"(case "$1" in
+-l*) cat "$FAKE_DIR/lsblk.table" ;;
+-d*) for dev; do :; done
+    case "$dev" in
+    /dev/mapper/sda3_crypt) echo dm-0 ;;
+    /dev/mapper/vg-root) echo dm-1 ;;
+    /dev/mapper/vg-swap) echo dm-2 ;;
+    /dev/sdz) echo "lsblk: $dev: not a block device" >&2; exit 32 ;;
+    *) echo "${dev#/dev/}" ;;
+    esac ;;
+esac
+)";
+
+// A table where every device has one parent, longer than the climb goes.
+QByteArray endless_chain()
 {
-    QStringList devices;
-    for (int i = from; i <= to; ++i)
-        devices << QStringLiteral("/dev/d%1").arg(i);
-    return devices;
+    QByteArray table;
+    for (int i = 0; i < 12; ++i)
+        table += QByteArray("d") + QByteArray::number(i) + " d" + QByteArray::number(i + 1) + "\n";
+    return table;
 }
 
 // The whole disk behind "/" worked out from sysfs alone: the block device of
@@ -94,75 +110,60 @@ void TestBaseDevice::resolves_mount_point_to_drive_data()
 {
     QTest::addColumn<QString>("any_path");
     QTest::addColumn<QString>("findmnt_source");
-    QTest::addColumn<Parents>("parents");
+    QTest::addColumn<QByteArray>("table");
     QTest::addColumn<QStringList>("existing"); // "*": every path exists
     QTest::addColumn<QString>("expected");     // empty: absent
-    QTest::addColumn<QStringList>("lsblk_asked");
+    QTest::addColumn<QString>("kname_of");     // empty: lsblk not run
+    QTest::addColumn<bool>("table_read");
 
-    QTest::newRow("partition") << "/" << "/dev/sda2"
-                               << Parents{{"/dev/sda1", "sda"}, {"/dev/sda2", "sda"}, {"/dev/sda", ""}}
-                               << QStringList{"/dev/sda2", "/dev/sda"} << "/dev/sda"
-                               << QStringList{"/dev/sda2", "/dev/sda"};
-    QTest::newRow("nvme partition") << "/home" << "/dev/nvme0n1p1"
-                                    << Parents{{"/dev/nvme0n1p1", "nvme0n1"}, {"/dev/nvme0n1p2", "nvme0n1"},
-                                               {"/dev/nvme0n1", ""}}
-                                    << QStringList{"/dev/nvme0n1p1", "/dev/nvme0n1"} << "/dev/nvme0n1"
-                                    << QStringList{"/dev/nvme0n1p1", "/dev/nvme0n1"};
-    QTest::newRow("whole disk without partitions") << "/data" << "/dev/sdb" << Parents{{"/dev/sdb", ""}}
-                                                   << QStringList{"/dev/sdb"} << "/dev/sdb"
-                                                   << QStringList{"/dev/sdb"};
-    QTest::newRow("device path skips findmnt") << "/dev/sdb1" << ""
-                                               << Parents{{"/dev/sdb1", "sdb"}, {"/dev/sdb2", "sdb"}, {"/dev/sdb", ""}}
-                                               << QStringList{"/dev/sdb1", "/dev/sdb"} << "/dev/sdb"
-                                               << QStringList{"/dev/sdb1", "/dev/sdb"};
-    QTest::newRow("network source") << "/mnt/nas" << "nas.local:/export" << Parents{} << QStringList{"*"} << ""
-                                    << QStringList{};
-    QTest::newRow("virtual file system") << "/proc" << "proc" << Parents{} << QStringList{"*"} << ""
-                                         << QStringList{};
-    QTest::newRow("findmnt prints nothing") << "/gone" << "" << Parents{} << QStringList{"*"} << ""
-                                            << QStringList{};
-    QTest::newRow("lsblk error message") << "/dev/sdz" << "" << Parents{} << QStringList{"/dev/sdz"} << ""
-                                         << QStringList{"/dev/sdz"};
-    QTest::newRow("several parents") << "/srv/raid" << "/dev/md0" << Parents{{"/dev/md0", "sda1\nsdb1"}}
-                                     << QStringList{"*"} << "" << QStringList{"/dev/md0"};
-    QTest::newRow("lvm on luks on a partition")
-        << "/" << "/dev/mapper/vg-root"
-        << Parents{{"/dev/mapper/vg-root", "dm-0"}, {"/dev/mapper/vg-swap", "dm-0"},
-                   {"/dev/dm-0", "sda3"}, {"/dev/sda1", "sda"}, {"/dev/sda2", "sda"}, {"/dev/sda3", "sda"},
-                   {"/dev/sda", ""}}
-        << QStringList{"/dev/mapper/vg-root", "/dev/dm-0", "/dev/sda3", "/dev/sda"} << "/dev/sda"
-        << QStringList{"/dev/mapper/vg-root", "/dev/dm-0", "/dev/sda3", "/dev/sda"};
-    QTest::newRow("btrfs subvolume") << "/" << "/dev/sda2[/@rootfs]"
-                                     << Parents{{"/dev/sda1", "sda"}, {"/dev/sda2", "sda"}, {"/dev/sda", ""}}
-                                     << QStringList{"/dev/sda2", "/dev/sda"} << "/dev/sda"
-                                     << QStringList{"/dev/sda2", "/dev/sda"};
-    QTest::newRow("parent without a node") << "/" << "/dev/sda2" << Parents{{"/dev/sda2", "sda"}}
-                                           << QStringList{"/dev/sda2"} << "" << QStringList{"/dev/sda2"};
-    QTest::newRow("source without a node") << "/stale" << "/dev/sdq" << Parents{{"/dev/sdq", ""}} << QStringList{}
-                                           << "" << QStringList{"/dev/sdq"};
-    Parents endless;
-    for (int i = 0; i < 12; ++i)
-        endless << qMakePair(QStringLiteral("/dev/d%1").arg(i), QStringLiteral("d%1").arg(i + 1));
-    QTest::newRow("chain longer than the bound") << "/dev/d0" << "" << endless << QStringList{"*"} << "/dev/d8"
-                                                 << chain(0, 7);
+    const QStringList all{"*"};
+    QTest::newRow("partition") << "/" << "/dev/sda2" << LISTING << QStringList{"/dev/sda"} << "/dev/sda"
+                               << "/dev/sda2" << true;
+    QTest::newRow("nvme partition") << "/home" << "/dev/nvme0n1p2" << LISTING << all << "/dev/nvme0n1"
+                                    << "/dev/nvme0n1p2" << true;
+    QTest::newRow("whole disk without partitions") << "/data" << "/dev/sdb" << LISTING << all << "/dev/sdb"
+                                                   << "/dev/sdb" << true;
+    QTest::newRow("device path skips findmnt") << "/dev/sda1" << "" << LISTING << all << "/dev/sda" << "/dev/sda1"
+                                               << true;
+    QTest::newRow("network source") << "/mnt/nas" << "nas.local:/export" << LISTING << all << "" << "" << false;
+    QTest::newRow("virtual file system") << "/proc" << "proc" << LISTING << all << "" << "" << false;
+    QTest::newRow("findmnt prints nothing") << "/gone" << "" << LISTING << all << "" << "" << false;
+    QTest::newRow("lsblk rejects the device") << "/dev/sdz" << "" << LISTING << all << "" << "/dev/sdz" << false;
+    QTest::newRow("lvm on luks on a partition") << "/" << "/dev/mapper/vg-root" << LISTING
+                                                << QStringList{"/dev/sda"} << "/dev/sda" << "/dev/mapper/vg-root"
+                                                << true;
+    QTest::newRow("mapper name given") << "/dev/mapper/sda3_crypt" << "" << LISTING << all << "/dev/sda"
+                                       << "/dev/mapper/sda3_crypt" << true;
+    QTest::newRow("raid array") << "/srv/raid" << "/dev/md0" << LISTING << all << "" << "/dev/md0" << true;
+    QTest::newRow("partition of a raid array") << "/srv/raid" << "/dev/md0p1" << LISTING << all << ""
+                                               << "/dev/md0p1" << true;
+    QTest::newRow("btrfs subvolume") << "/" << "/dev/sda2[/@rootfs]" << LISTING << all << "/dev/sda"
+                                     << "/dev/sda2" << true;
+    QTest::newRow("drive without a node") << "/" << "/dev/mapper/vg-root" << LISTING
+                                          << QStringList{"/dev/mapper/vg-root", "/dev/dm-1", "/dev/dm-0", "/dev/sda3"}
+                                          << "" << "/dev/mapper/vg-root" << true;
+    QTest::newRow("chain longer than the bound") << "/dev/d0" << "" << endless_chain() << all << "/dev/d8"
+                                                 << "/dev/d0" << true;
     QTest::newRow("blank and quotes in the mount point")
-        << "/media/u/My \"Disk\" it's; $(x)" << "/dev/sdc1" << Parents{{"/dev/sdc1", "sdc"}, {"/dev/sdc", ""}}
-        << QStringList{"/dev/sdc1", "/dev/sdc"} << "/dev/sdc" << QStringList{"/dev/sdc1", "/dev/sdc"};
+        << "/media/u/My \"Disk\" it's; $(x)" << "/dev/nvme0n1p1" << LISTING << all << "/dev/nvme0n1"
+        << "/dev/nvme0n1p1" << true;
 }
 
 void TestBaseDevice::resolves_mount_point_to_drive()
 {
     QFETCH(QString, any_path);
     QFETCH(QString, findmnt_source);
-    QFETCH(Parents, parents);
+    QFETCH(QByteArray, table);
     QFETCH(QStringList, existing);
     QFETCH(QString, expected);
-    QFETCH(QStringList, lsblk_asked);
+    QFETCH(QString, kname_of);
+    QFETCH(bool, table_read);
 
     FakeTools tools;
     tools.write_file("findmnt.source", findmnt_source.toUtf8());
+    tools.write_file("lsblk.table", table);
     tools.script("findmnt", FINDMNT_SCRIPT);
-    tools.script("lsblk", lsblk_script(parents));
+    tools.script("lsblk", LSBLK_SCRIPT);
     VelloraApp app;
     app.device_exists = [existing](const QString &path) {
         return existing == QStringList{"*"} || existing.contains(path);
@@ -179,9 +180,11 @@ void TestBaseDevice::resolves_mount_point_to_drive()
         QCOMPARE(tools.args("findmnt", 1),
                  (QStringList{"-n", "--nofsroot", "-o", "SOURCE", "--target", any_path}));
     }
-    QCOMPARE(tools.call_count("lsblk"), lsblk_asked.size());
-    for (int i = 0; i < lsblk_asked.size(); ++i)
-        QCOMPARE(tools.args("lsblk", i + 1), (QStringList{"--nodeps", "-no", "PKNAME", lsblk_asked[i]}));
+    QCOMPARE(tools.call_count("lsblk"), kname_of.isEmpty() ? 0 : table_read ? 2 : 1);
+    if (!kname_of.isEmpty())
+        QCOMPARE(tools.args("lsblk", 1), (QStringList{"-dno", "KNAME", kname_of}));
+    if (table_read)
+        QCOMPARE(tools.args("lsblk", 2), (QStringList{"-lno", "KNAME,PKNAME"}));
 }
 
 void TestBaseDevice::real_existence_test_data()
