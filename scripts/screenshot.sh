@@ -25,7 +25,8 @@ tmpfs          tmpfs     1.6G  2.1M  1.6G   1% /run
 TABLE
 volume_row=1
 
-# The fakes answer by the device or mount point, the last argument.
+# The fakes answer like the tools on that machine, by the device or mount
+# point asked about (the last argument) and, for lsblk, by the query.
 cat > "$scenario/blkid.sh" <<'SCRIPT'
 for last; do :; done
 case "$last" in
@@ -43,15 +44,18 @@ SCRIPT
 cat > "$scenario/lsblk.sh" <<'SCRIPT'
 for last; do :; done
 case "$*" in
+    *NAME,MODEL,SERIAL,VENDOR,SIZE*)
+        printf '%s\n' 'NAME   MODEL                SERIAL VENDOR    SIZE' \
+                      'sda    HGST HUS726T6TALE6L4        ATA       5.5T' \
+                      '└─sda1                                       5.5T' ;;
+    *KNAME,PKNAME*)
+        printf '%s\n' 'nvme0n1' 'nvme0n1p1 nvme0n1' 'nvme0n1p2 nvme0n1' 'sda' 'sda1      sda' ;;
+    *KNAME*) echo "${last#/dev/}" ;;
     *PKNAME*)
         case "$last" in
             /dev/sda1) echo sda ;;
             /dev/nvme0n1p2) echo nvme0n1 ;;
         esac ;;
-    *NAME,MODEL,SERIAL,VENDOR,SIZE*)
-        printf '%s\n' 'NAME   MODEL                SERIAL VENDOR    SIZE' \
-                      'sda    HGST HUS726T6TALE6L4        ATA       5.5T' \
-                      '└─sda1                                       5.5T' ;;
 esac
 SCRIPT
 # Before the test the log lacks its newest entry, which the test then adds.
