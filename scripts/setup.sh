@@ -7,9 +7,9 @@ PACKAGES=(
   # build
   cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
   # run: Qt platform plugins, a font, and the tools the window calls
-  qt6-qpa-plugins qt6-wayland fonts-dejavu-core util-linux smartmontools udisks2 sudo
+  qt6-qpa-plugins qt6-wayland fonts-dejavu-core fonts-noto-color-emoji util-linux smartmontools udisks2 sudo
   # test: real block devices, desktop file checks, the Debian package, fuzzing
-  fdisk e2fsprogs desktop-file-utils appstream dpkg-dev clang-14 libclang-rt-14-dev
+  fdisk e2fsprogs desktop-file-utils appstream dpkg-dev file clang-14 libclang-rt-14-dev
   # benchmarks and the screenshot: a virtual display and an X11 map watcher
   xvfb xauth libxcb1-dev
 )
