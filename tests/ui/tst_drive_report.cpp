@@ -37,12 +37,13 @@ case "$target" in
 esac
 )";
 
-// lsblk: the drive table for -o, the parent of a partition for PKNAME.
-const QByteArray LSBLK_SCRIPT = R"(if [ "$1" = -o ]; then cat "$FAKE_DIR/lsblk.table"; exit 0; fi
-for dev; do :; done
-case "$dev" in
-/dev/sda1) echo sda ;;
-/dev/sdb1) echo sdb ;;
+// lsblk: the drive table for -o, a device's kernel name for -dno KNAME, and
+// the block device tree as kernel name and parent for -lno KNAME,PKNAME.
+const QByteArray LSBLK_SCRIPT = R"(for dev; do :; done
+case "$1" in
+-o) cat "$FAKE_DIR/lsblk.table" ;;
+-dno) echo "${dev#/dev/}" ;;
+-lno) printf 'sda\nsda1 sda\nsda2 sda\nsdb\nsdb1 sdb\n' ;;
 esac
 )";
 
