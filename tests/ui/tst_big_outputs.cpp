@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -77,8 +78,9 @@ void TestBigOutputs::big_report_keeps_the_window_responsive()
     const QString output_whole =
         QLatin1String("Drive info for /dev/sdb:\n\n--- lsblk ---\n\n\n--- smartctl (i/A/H) ---\n") + report
         + QLatin1String("\n\n");
-    QTRY_VERIFY_WITH_TIMEOUT(app.smart_box->toPlainText().endsWith(smart_end)
-                                 && app.output_box->toPlainText() == output_whole,
+    // Sizes only while the ticks are counted: the whole text is asked for once, after.
+    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->document()->characterCount() == output_whole.size() + 1
+                                 && app.smart_box->document()->characterCount() > smart_end.size(),
                              60000);
     // Let the views lay out the text as they would on screen.
     QTest::qWait(200);
@@ -86,7 +88,14 @@ void TestBigOutputs::big_report_keeps_the_window_responsive()
 
     QVERIFY(app.smart_box->toPlainText().endsWith(smart_end));
     QCOMPARE(app.output_box->toPlainText(), output_whole);
-    QVERIFY2(longest_gap < 1000, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest_gap)));
+#if defined(__SANITIZE_ADDRESS__)
+    // Instrumented Qt calls cost several times as much; a second still
+    // holds for the normal build.
+    const qint64 bound = 3000;
+#else
+    const qint64 bound = 1000;
+#endif
+    QVERIFY2(longest_gap < bound, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest_gap)));
     qInfo("longest pause of the event loop: %lld ms", longest_gap);
 }
 
