@@ -82,6 +82,9 @@ QPushButton *styled_button(const QString &text, const char *style)
 {
     auto *button = new QPushButton(text);
     button->setProperty(BUTTON_STYLE, QString::fromLatin1(style));
+    // Set on the styled widgets alone: a window-wide sheet would send every
+    // widget through the style-sheet engine and slow the start.
+    button->setStyleSheet(window_style_sheet());
     return button;
 }
 
@@ -130,8 +133,6 @@ VelloraApp::~VelloraApp() = default;
 
 void VelloraApp::_build_ui()
 {
-    setStyleSheet(window_style_sheet());
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *frame = new QFrame;
@@ -145,6 +146,7 @@ void VelloraApp::_build_ui()
     pw_entry = new QLineEdit;
     pw_entry->setObjectName(QStringLiteral("pw_entry"));
     pw_entry->setEchoMode(QLineEdit::Password);
+    pw_entry->setStyleSheet(window_style_sheet());
     pw_entry->setFixedWidth(entry_width(pw_entry, 15));
     pw_entry->setAccessibleName(QStringLiteral("Password"));
     pw_label->setBuddy(pw_entry);
