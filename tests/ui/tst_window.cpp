@@ -1,6 +1,7 @@
 #include "ui/vellora_app.h"
 
 #include "exec/password_store.h"
+#include "message_box_catcher.h"
 #include "support/fake_tools.h"
 
 #include <QAbstractButton>
@@ -34,31 +35,6 @@ namespace {
 const QByteArray DF_TABLE = "Filesystem Type Size Used Avail Use% Mounted on\n"
                             "/dev/sda2 ext4 50G 30G 20G 60% /\n"
                             "/dev/sdb1 ext4 100G 10G 90G 10% /srv\n";
-
-// Reads and closes the message box an action opens, from inside its event loop.
-struct DialogCatcher {
-    DialogCatcher()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            ++seen;
-            box->accept();
-        });
-        timer.start();
-    }
-
-    QTimer timer;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int seen = 0;
-};
 
 QAbstractButton *button(const VelloraApp &app, const QString &text)
 {
@@ -179,7 +155,7 @@ private slots:
 
         vellora::set_sudo_password(QStringLiteral("earlier"));
         app->pw_entry->setText(typed);
-        DialogCatcher dialog;
+        vellora::test::MessageBoxCatcher dialog;
         button(*app, QStringLiteral("Save"))->click();
 
         QCOMPARE(vellora::sudo_password(), stored);
