@@ -7,10 +7,10 @@
 // The password for sudo comes from VELLORA_BENCH_PASSWORD (root needs none).
 #include "bench_stats.h"
 
-#include "exec/command_runner.h"
-#include "exec/password_store.h"
-#include "storage/device_lookup.h"
-#include "ui/vellora_app.h"
+#include "tools/command_runner.h"
+#include "tools/password_store.h"
+#include "readers/device_lookup.h"
+#include "window/vellora_app.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,8 +9,8 @@
 // MB here are 10^6 characters of input (smartctl prints ASCII, so bytes);
 // each figure is the best of passes repeated for at least 0.3 s.
 
-#include "smart/report_summary.h"
-#include "smart/selftest_status.h"
+#include "readers/report_summary.h"
+#include "readers/selftest_status.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

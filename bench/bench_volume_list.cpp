@@ -5,8 +5,8 @@
 //   bench_volume_list [RUNS]
 #include "bench_stats.h"
 
-#include "exec/command_runner.h"
-#include "ui/vellora_app.h"
+#include "tools/command_runner.h"
+#include "window/vellora_app.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Any df output gives rows that keep their fields whole and list lines in
 // the fixed layout.
 #include "fuzz_input.h"
-#include "storage/volume_rows.h"
+#include "readers/volume_rows.h"
 
 namespace {
 

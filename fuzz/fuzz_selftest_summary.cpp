@@ -1,6 +1,6 @@
 // A self-test log of any shape gives a verdict of a known kind.
 #include "fuzz_input.h"
-#include "smart/selftest_status.h"
+#include "readers/selftest_status.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,6 @@
 // A SMART report of any shape gives summary lines without crashing.
 #include "fuzz_input.h"
-#include "smart/report_summary.h"
+#include "readers/report_summary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,4 +1,4 @@
-#include "ui/app_main.h"
+#include "window/app_main.h"
 
 int main(int argc, char **argv)
 {

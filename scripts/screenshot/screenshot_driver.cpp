@@ -1,9 +1,9 @@
 // Runs the real window, selects a volume, runs a long self-test, shows the
 // drive report again and saves a picture of the window: the screenshot of the
 // README. The system tools are the test fakes that screenshot.sh sets up.
-#include "exec/password_store.h"
-#include "ui/app_main.h"
-#include "ui/vellora_app.h"
+#include "tools/password_store.h"
+#include "window/app_main.h"
+#include "window/vellora_app.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // Wayland compositors group the two and show the launcher's icon.
 #include "packaging_support.h"
 #include "support/fake_tools.h"
-#include "ui/app_identity.h"
-#include "ui/vellora_app.h"
+#include "window/app_identity.h"
+#include "window/vellora_app.h"
 
 #include <QGuiApplication>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The Debian package, built from this build tree the way a release is.
 #include "packaging_support.h"
 #include "support/fake_tools.h"
-#include "ui/app_identity.h"
+#include "window/app_identity.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The launcher files as software centres and desktops read them.
 #include "packaging_support.h"
-#include "ui/app_identity.h"
+#include "window/app_identity.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

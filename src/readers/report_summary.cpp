@@ -1,0 +1,151 @@
+#include "readers/report_summary.h"
+
+#include "readers/decimal_integer.h"
+#include "readers/temperature_field.h"
+#include "readers/text_scan.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace vellora {
+
+namespace {
+
+// Messages of the summary. Dashes between clauses are en dashes (U+2013), the
+// degree sign is U+00B0.
+const QString MEDIA_EXCELLENT =
+    QStringLiteral(u"Media health is excellent \u2013 no bad sectors remapped.");
+const QString MEDIA_REALLOCATED =
+    QStringLiteral(u"Drive has reallocated sectors \u2013 monitor closely, risk is rising.");
+const QString REALLOCATED_COUNT = QStringLiteral(u"Reallocated sectors detected: ");
+const QString HOURS_BEYOND_DESIGN_LIFE =
+    QStringLiteral(u"Drive has %1 hours \u2013 beyond typical design life. Higher failure risk.");
+const QString HOURS_MID_LIFE = QStringLiteral(u"Drive has %1 hours \u2013 mid-life, expect eventual wear.");
+const QString HOURS_YOUNG = QStringLiteral(u"Drive has %1 hours \u2013 relatively young, low wear.");
+const QString TEMPERATURE_LINE = QStringLiteral(u"Drive temperature: %1 \u00B0C \u2013 %2");
+const QString TEMPERATURE_COOL = QStringLiteral(u"Excellent \u2013 drive running cool.");
+const QString TEMPERATURE_NORMAL = QStringLiteral(u"Temperature is within normal range.");
+const QString TEMPERATURE_WARM = QStringLiteral(u"Slightly warm but acceptable.");
+const QString TEMPERATURE_HIGH = QStringLiteral(u"High temperature \u2013 monitor closely.");
+const QString TEMPERATURE_TOO_HIGH = QStringLiteral(u"Too high \u2013 potential thermal risk.");
+const QString TEMPERATURE_NOT_FOUND = QStringLiteral(u"Temperature data not found in SMART output.");
+const QString HEALTH_PASSED = QStringLiteral(u"SMART firmware check: PASSED \u2013 no internal warnings.");
+const QString HEALTH_FAILED = QStringLiteral(u"SMART firmware check: FAILED \u2013 replace immediately.");
+
+// Thresholds: hours beyond these are mid-life and past design life; each
+// temperature bound is the highest value of its band, in degrees Celsius.
+constexpr quint64 MID_LIFE_HOURS = 20000;
+constexpr quint64 DESIGN_LIFE_HOURS = 30000;
+constexpr quint64 COOL_UP_TO = 35;
+constexpr quint64 NORMAL_UP_TO = 45;
+constexpr quint64 WARM_UP_TO = 55;
+constexpr quint64 HIGH_UP_TO = 60;
+
+constexpr QStringView REALLOCATED_KEY = u"Reallocated_Sector_Ct";
+constexpr QStringView POWER_ON_HOURS_KEY = u"Power_On_Hours";
+constexpr QStringView TEMPERATURE_KEY = u"temperature";
+constexpr QStringView PASSED_MARK = u" PASSED";
+constexpr QStringView FAILED_MARK = u"FAILED";
+
+// Each step finds its lines by searching the whole text for its key and
+// taking the line around a hit: the same lines as reading line by line, but
+// a large report is crossed by fast substring searches.
+
+// "  5 Reallocated_Sector_Ct   PO--CK   100   100   010    -    0"
+void add_remapped_sectors(QStringView text, QStringList &lines)
+{
+    const qsizetype at = text.indexOf(REALLOCATED_KEY);
+    if (at < 0)
+        return;
+    const auto count = parse_decimal_integer(last_field(line_at(text, at)));
+    if (!count)
+        return;
+    if (compare_decimal(*count, 0) == 0) {
+        lines << MEDIA_EXCELLENT;
+    } else {
+        lines << MEDIA_REALLOCATED << REALLOCATED_COUNT + decimal_text(*count);
+    }
+}
+
+// "  9 Power_On_Hours          -O--CK   055   055   000    -    40033"
+void add_power_on_hours(QStringView text, QStringList &lines)
+{
+    std::optional<DecimalInteger> hours;
+    qsizetype from = 0;
+    qsizetype at;
+    while ((at = text.indexOf(POWER_ON_HOURS_KEY, from)) >= 0) {
+        const QStringView line = line_at(text, at);
+        if (const auto value = parse_decimal_integer(last_field(line)))
+            hours = value;
+        from = end_offset(text, line);
+    }
+    if (!hours)
+        return;
+    const QString shown = decimal_text(*hours);
+    if (compare_decimal(*hours, DESIGN_LIFE_HOURS) > 0)
+        lines << HOURS_BEYOND_DESIGN_LIFE.arg(shown);
+    else if (compare_decimal(*hours, MID_LIFE_HOURS) > 0)
+        lines << HOURS_MID_LIFE.arg(shown);
+    else
+        lines << HOURS_YOUNG.arg(shown);
+}
+
+const QString &temperature_comment(const DecimalInteger &celsius)
+{
+    if (compare_decimal(celsius, COOL_UP_TO) <= 0)
+        return TEMPERATURE_COOL;
+    if (compare_decimal(celsius, NORMAL_UP_TO) <= 0)
+        return TEMPERATURE_NORMAL;
+    if (compare_decimal(celsius, WARM_UP_TO) <= 0)
+        return TEMPERATURE_WARM;
+    if (compare_decimal(celsius, HIGH_UP_TO) <= 0)
+        return TEMPERATURE_HIGH;
+    return TEMPERATURE_TOO_HIGH;
+}
+
+// The first line naming a temperature that holds a digit decides, even when
+// it gives no value: "Temperature:  n/a" is passed over, a later
+// "Current Temperature:  61 C" is read.
+void add_temperature(QStringView text, QStringList &lines)
+{
+    std::optional<DecimalInteger> celsius;
+    qsizetype from = 0;
+    qsizetype at;
+    while ((at = find_caseless(text, TEMPERATURE_KEY, from)) >= 0) {
+        const QStringView line = line_at(text, at);
+        if (contains_ascii_digit(line)) {
+            celsius = temperature_on_line(line);
+            break;
+        }
+        from = end_offset(text, line);
+    }
+    if (celsius)
+        lines << TEMPERATURE_LINE.arg(decimal_text(*celsius), temperature_comment(*celsius));
+    else
+        lines << TEMPERATURE_NOT_FOUND;
+}
+
+// "SMART overall-health self-assessment test result: PASSED"; "FAILED" also
+// counts inside a longer word such as the WHEN_FAILED column heading.
+void add_overall_health(QStringView text, QStringList &lines)
+{
+    if (text.contains(PASSED_MARK))
+        lines << HEALTH_PASSED;
+    else if (text.contains(FAILED_MARK))
+        lines << HEALTH_FAILED;
+}
+
+} // namespace
+
+QString interpret_smart_summary(const QString &smart_text)
+{
+    QStringList lines;
+    add_remapped_sectors(smart_text, lines);
+    add_power_on_hours(smart_text, lines);
+    add_temperature(smart_text, lines);
+    add_overall_health(smart_text, lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace vellora

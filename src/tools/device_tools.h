@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace vellora {
+
+// Whether a device path names an existing entry.
+using PathExists = std::function<bool(const QString &)>;
+
+// True when path exists; a symbolic link counts only if its target exists.
+bool device_node_exists(const QString &path);
+
+// The whole-disk device behind a mount point or a /dev path: the source that
+// findmnt names, then its parents in lsblk's device table while there is
+// exactly one. Absent when no existing device comes out. An empty exists
+// means the real test, device_node_exists.
+std::optional<QString> find_base_device(const QString &any_path, const PathExists &exists = {});
+
+// lsblk's table of a drive's name, model, serial, vendor and size.
+QString drive_identity_table(const QString &base);
+
+} // namespace vellora

@@ -1,0 +1,55 @@
+#include "tools/selftest_wait.h"
+
+#include <optional>
+
+namespace vellora {
+
+namespace {
+
+bool same_old_entries(const QString &log, const QStringList &baseline_entries)
+{
+    const QStringList entries = selftest_entry_lines(log);
+    return !entries.isEmpty() && entries == baseline_entries;
+}
+
+} // namespace
+
+bool selftest_log_settled(const QString &log_try, const QStringList &baseline_entries)
+{
+    // Exact letter case on purpose: an ATA entry reading "Self-test routine in
+    // progress" ends the wait and is reported as still running.
+    if (log_try.contains(QLatin1String("No self-tests have been logged"))
+        || log_try.contains(QLatin1String("In progress")))
+        return false;
+    return !same_old_entries(log_try, baseline_entries);
+}
+
+SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries,
+                                        std::chrono::milliseconds limit,
+                                        std::chrono::milliseconds poll_interval,
+                                        const SelfTestWaitSteps &steps)
+{
+    const auto deadline = steps.now() + limit;
+    std::optional<QString> log;
+    while (steps.now() < deadline) {
+        steps.sleep(poll_interval);
+        QString log_try = steps.fetch_log();
+        if (selftest_log_settled(log_try, baseline_entries)) {
+            log = std::move(log_try);
+            break;
+        }
+    }
+    if (log)
+        return {*log, parse_selftest_summary(*log)};
+
+    QString last = steps.fetch_log();
+    // Still only the entries from before the test: its newest entry belongs to
+    // an earlier test, so there is no result of this one to report. An empty
+    // log classifies as exactly that.
+    SelfTestVerdict verdict = same_old_entries(last, baseline_entries)
+        ? parse_selftest_summary(QString())
+        : parse_selftest_summary(last);
+    return {std::move(last), std::move(verdict)};
+}
+
+} // namespace vellora

@@ -1,0 +1,164 @@
+#include "window/vellora_app.h"
+
+#include "tools/command_runner.h"
+#include "readers/report_block.h"
+#include "tools/smartctl.h"
+#include "tools/device_tools.h"
+#include "window/guard.h"
+
+#include <QListWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace vellora {
+
+namespace {
+
+// What one worker gathered for the window.
+struct DriveReport {
+    std::optional<QString> base; // absent when gathering failed
+    QString info;                // the output view's text
+    QString smart_output;        // the raw report, empty when gathering failed
+};
+
+DriveReport get_drive_info_and_smart(const QString &path, const PathExists &device_exists)
+{
+    try {
+        const std::optional<QString> base =
+            find_base_device(path, device_exists);
+        if (!base)
+            return {std::nullopt, NO_DEVICE_MESSAGE, {}};
+        const QString lsblk_info = drive_identity_table(*base);
+        const QString smart_output = run_smartctl_bundle(*base);
+        return {base, drive_details_text(*base, lsblk_info, smart_output), smart_output};
+    } catch (const std::exception &e) {
+        return {std::nullopt, DRIVE_INFO_ERROR_PREFIX + QString::fromUtf8(e.what()), {}};
+    }
+}
+
+// A long text goes into a view a piece per event-loop turn: one insert of a
+// report of a few megabytes holds the window still for over a second.
+constexpr qsizetype APPEND_PIECE = 64 * 1024;
+
+// Where the piece starting at from ends: after a line feed when one is in
+// reach, and never between the halves of a surrogate pair or of a CR LF.
+qsizetype piece_end(const QString &text, qsizetype from)
+{
+    const qsizetype limit = from + APPEND_PIECE;
+    if (limit >= text.size())
+        return text.size();
+    const qsizetype feed = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
+    if (feed >= from)
+        return feed + 1;
+    const QChar last = text.at(limit - 1);
+    return last.isHighSurrogate() || last == QLatin1Char('\r') ? limit - 1 : limit;
+}
+
+// The rest of a text still going into a view.
+struct PendingText {
+    QTextCursor cursor;   // at the end of what went in so far; text others append lands after it
+    int end_position = 0; // where cursor must still be for the view to hold this text
+    QTextCharFormat format;
+    QString text;
+    qsizetype done = 0;
+};
+
+void append_next_piece(VelloraApp &app, const std::shared_ptr<PendingText> &pending)
+{
+    // Moved only when the view was cleared since: by the user or by a newer
+    // report, whose text must not get this one's tail.
+    if (pending->cursor.position() != pending->end_position)
+        return;
+    const qsizetype end = piece_end(pending->text, pending->done);
+    // A cursor of its own: one that keeps its place would insert the lines in
+    // reverse.
+    QTextCursor writer(pending->cursor.document());
+    writer.setPosition(pending->end_position);
+    writer.insertText(pending->text.mid(pending->done, end - pending->done), pending->format);
+    pending->end_position = writer.position();
+    pending->cursor.setPosition(pending->end_position);
+    pending->done = end;
+    if (end < pending->text.size())
+        app.post_to_ui([&app, pending] { append_next_piece(app, pending); });
+}
+
+// Appends text at the end of view in style: the first piece now, the rest in
+// later event-loop turns.
+void append_in_pieces(VelloraApp &app, QTextEdit *view, const QString &text, const QString &style = QString())
+{
+    const qsizetype first_end = piece_end(text, 0);
+    app.append_styled(view, text.left(first_end), style);
+    if (first_end == text.size())
+        return;
+    auto pending = std::make_shared<PendingText>();
+    pending->cursor = QTextCursor(view->document());
+    pending->cursor.movePosition(QTextCursor::End);
+    pending->cursor.setKeepPositionOnInsert(true);
+    pending->end_position = pending->cursor.position();
+    pending->format = pending->cursor.charFormat();
+    pending->text = text;
+    pending->done = first_end;
+    app.post_to_ui([&app, pending] { append_next_piece(app, pending); });
+}
+
+// Replaces both views with one finished report; runs on the UI thread. A
+// newer report clears the views again, which ends this one's appending.
+void update_ui(VelloraApp &app, const QString &block, const DriveReport &report)
+{
+    app.smart_box->clear();
+    QStringList lines = block.split(QLatin1Char('\n'));
+    // The block's final line feed ends its last line; it starts none.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (const QString &line : lines)
+        app.append_styled(app.smart_box, line + QLatin1Char('\n'), summary_line_style(line));
+    if (!report.smart_output.isEmpty())
+        append_in_pieces(app, app.smart_box, report.smart_output + QLatin1Char('\n'));
+    app.output_box->clear();
+    append_in_pieces(app, app.output_box, report.info + QStringLiteral("\n\n"));
+}
+
+// Gathers the report on a background thread and hands it over in one step.
+// Touches no widget: the window is reached only through post_to.
+void worker(const QPointer<VelloraApp> &self, const QString &path, const PathExists &device_exists)
+{
+    run_guarded("drive report worker", [&] {
+        DriveReport report = get_drive_info_and_smart(path, device_exists);
+        const QString block = summary_block(report.base.has_value(), report.smart_output);
+        VelloraApp::post_to(self, [block, report = std::move(report)](VelloraApp &app) {
+            update_ui(app, block, report);
+        });
+    });
+}
+
+} // namespace
+
+void VelloraApp::on_volume_select()
+{
+    run_guarded("volume selection", [this] {
+        for (int row = 0; row < volumes_box->count(); ++row) {
+            const QListWidgetItem *item = volumes_box->item(row);
+            if (!item->isSelected())
+                continue;
+            const QString mount_point = path_map.value(item->text());
+            if (!mount_point.isEmpty())
+                fetch_drive_info_async(mount_point);
+            return;
+        }
+    });
+}
+
+void VelloraApp::fetch_drive_info_async(const QString &path)
+{
+    run_guarded("drive report", [&] {
+        // Never joined: a closing window abandons the worker, which then finds
+        // the QPointer empty and drops its report.
+        std::thread(worker, QPointer<VelloraApp>(this), path, device_exists).detach();
+    });
+}
+
+} // namespace vellora

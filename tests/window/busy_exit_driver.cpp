@@ -1,0 +1,64 @@
+// The real program path with many workers waiting: ten drive reports held by
+// a hung smartctl and two self-tests in their wait, then the window closes.
+// The fake tools come from the environment the test prepares; the fakes mark
+// in $FAKE_DIR when they have reached their wait.
+#include "tools/password_store.h"
+#include "window/app_main.h"
+#include "window/vellora_app.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int REPORTS = 10;
+constexpr int SELFTESTS = 2;
+
+int markers(const QString &pattern)
+{
+    return int(QDir(qEnvironmentVariable("FAKE_DIR")).entryList({pattern}, QDir::Files).size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    vellora::run_vellora(argc, argv, [](vellora::VelloraApp &app) {
+        vellora::set_sudo_password(QStringLiteral("pw"));
+        app.device_exists = [](const QString &) { return true; };
+        {
+            const QSignalBlocker quiet(app.volumes_box);
+            app.volumes_box->clear();
+            app.path_map.clear();
+            for (int n = 0; n < REPORTS; ++n) {
+                const QString line = QStringLiteral("/dev/fake%1 [UUID:root        ]     1G total     1G free").arg(n);
+                app.volumes_box->addItem(line);
+                app.path_map.insert(line, QStringLiteral("/mnt/v%1").arg(n));
+            }
+        }
+        for (int n = 0; n < REPORTS; ++n)
+            app.volumes_box->setCurrentRow(n);
+        for (int n = 0; n < SELFTESTS; ++n)
+            app.start_smart_test(QStringLiteral("long"));
+
+        auto *watch = new QTimer(&app);
+        QObject::connect(watch, &QTimer::timeout, &app, [&app, watch] {
+            if (markers(QStringLiteral("report-waits.*")) < REPORTS || markers(QStringLiteral("test-begun.*")) < SELFTESTS)
+                return;
+            watch->stop();
+            std::puts("closing");
+            std::fflush(stdout);
+            app.close();
+        });
+        watch->start(10);
+        QTimer::singleShot(60000, &app, [] {
+            std::puts("the workers never reached their wait");
+            QCoreApplication::exit(3);
+        });
+    });
+}

@@ -1,0 +1,421 @@
+#include "tools/password_store.h"
+#include "readers/report_summary.h"
+#include "support/fake_tools.h"
+#include "window/vellora_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+using vellora::VelloraApp;
+using vellora::test::FakeTools;
+using vellora::test::fixture;
+
+namespace {
+
+const QString HEADING = QStringLiteral("SUMMARY OF ANALYSIS");
+const QString RULE = QString(40, QLatin1Char('-'));
+const QString NO_OVERVIEW_BLOCK = QStringLiteral("SUMMARY OF ANALYSIS\n⚠ SMART overview not available.\n\n");
+
+const QString LSBLK_TABLE = QStringLiteral("NAME   MODEL               SERIAL VENDOR    SIZE\n"
+                                           "sda    WDC WD1200JS-00NCB1        ATA     111.8G\n"
+                                           "├─sda1                                    512M\n"
+                                           "└─sda2                                  111.3G");
+
+// Mount points and the sources findmnt gives for them.
+const QByteArray FINDMNT_SCRIPT = R"(for target; do :; done
+case "$target" in
+/mnt/a) echo /dev/sda1 ;;
+/mnt/b) echo /dev/sdb1 ;;
+*) echo nas.local:/share ;;
+esac
+)";
+
+// lsblk: the drive table for -o, a device's kernel name for -dno KNAME, and
+// the block device tree as kernel name and parent for -lno KNAME,PKNAME.
+const QByteArray LSBLK_SCRIPT = R"(for dev; do :; done
+case "$1" in
+-o) cat "$FAKE_DIR/lsblk.table" ;;
+-dno) echo "${dev#/dev/}" ;;
+-lno) printf 'sda\nsda1 sda\nsda2 sda\nsdb\nsdb1 sdb\n' ;;
+esac
+)";
+
+// smartctl prints report.NAME for /dev/NAME; with hold.NAME present it first
+// waits for release.NAME, so a test decides when a worker finishes.
+const QByteArray SMARTCTL_SCRIPT = R"(for dev; do :; done
+name=${dev#/dev/}
+if [ -e "$FAKE_DIR/hold.$name" ]; then
+    i=0
+    while [ ! -e "$FAKE_DIR/release.$name" ] && [ $i -lt 250 ]; do sleep 0.1; i=$((i + 1)); done
+fi
+cat "$FAKE_DIR/report.$name"
+: > "$FAKE_DIR/done.$name"
+)";
+
+const QStringList NODES = {"/dev/sda", "/dev/sda1", "/dev/sdb", "/dev/sdb1"};
+
+// The SMART view style a run of text carries, told by its look.
+QString style_of(const QTextCharFormat &format)
+{
+    const QBrush background = format.background();
+    if (background.style() != Qt::NoBrush) {
+        const QString colour = background.color().name();
+        const QString name = colour == "#d6f5d6"   ? "success"
+                             : colour == "#f5d6d6" ? "fail"
+                             : colour == "#fff5cc" ? "caution"
+                                                   : "background " + colour;
+        return format.foreground().color() == QColor(Qt::black) ? name : name + " without black text";
+    }
+    if (format.font().bold())
+        return format.font().pointSizeF() == 11 ? "heading" : "bold";
+    return {};
+}
+
+// One entry per line of the view: the style of its text ("" for plain or
+// empty lines; several styles on one line are joined with "+").
+QStringList line_styles(const QTextEdit *view)
+{
+    QStringList styles;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        QStringList in_line;
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            in_line << style_of(it.fragment().charFormat());
+        in_line.removeDuplicates();
+        styles << in_line.join('+');
+    }
+    return styles;
+}
+
+// Plain entries for every line of raw and the view's final empty line.
+QStringList plain_lines(const QString &raw)
+{
+    return QStringList(raw.isEmpty() ? 1 : raw.count('\n') + 2, QString());
+}
+
+QString details(const QString &base, const QString &lsblk_info, const QString &smart_output)
+{
+    return "Drive info for " + base + ":\n\n--- lsblk ---\n" + lsblk_info + "\n\n--- smartctl (i/A/H) ---\n"
+           + smart_output;
+}
+
+void add_line(VelloraApp &app, const QString &line, const QString &mount_point)
+{
+    app.volumes_box->addItem(line);
+    app.path_map.insert(line, mount_point);
+}
+
+void select_line(VelloraApp &app, const QString &line)
+{
+    const auto items = app.volumes_box->findItems(line, Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    app.volumes_box->setCurrentItem(items.first());
+}
+
+// Everything a shell script needs, and the fakes but sudo: a PATH on which
+// sudo cannot be found.
+void link_path_without_sudo(const QString &bin)
+{
+    for (const char *tool : {"findmnt", "lsblk", "smartctl"})
+        QVERIFY(QFile::link(FAKEBIN "/fake_tool", bin + "/" + tool));
+    for (const char *util : {"sh", "basename", "cat", "mkdir", "rmdir", "env", "sleep"})
+        QVERIFY(QFile::link(QStandardPaths::findExecutable(util), bin + "/" + util));
+}
+
+// What a run of argv gives: stdout followed by stderr, trimmed.
+QString run_myself(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(program, args);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+}
+
+// The clock line of a real report differs from one run to the next.
+QString without_clock(QString text)
+{
+    static const QRegularExpression clock(QStringLiteral("^Local Time is:.*$"),
+                                          QRegularExpression::MultilineOption);
+    return text.replace(clock, QString());
+}
+
+} // namespace
+
+class TestDriveReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void selection_fills_both_views_data();
+    void selection_fills_both_views();
+    void gathering_failure_is_shown_data();
+    void gathering_failure_is_shown();
+    void selection_without_mount_point_does_nothing_data();
+    void selection_without_mount_point_does_nothing();
+    void last_finished_report_stays();
+    void window_keeps_running_while_report_gathers();
+    void real_drive_report();
+
+private:
+    void use_fakes(FakeTools &tools);
+    // Set by use_fakes; the tests' existence test for the fake devices.
+    std::function<bool(const QString &)> fake_nodes;
+};
+
+void TestDriveReport::init()
+{
+    vellora::set_sudo_password("secret");
+}
+
+void TestDriveReport::use_fakes(FakeTools &tools)
+{
+    tools.script("findmnt", FINDMNT_SCRIPT);
+    tools.script("lsblk", LSBLK_SCRIPT);
+    tools.script("smartctl", SMARTCTL_SCRIPT);
+    tools.write_file("lsblk.table", LSBLK_TABLE.toUtf8());
+    fake_nodes = [](const QString &path) { return NODES.contains(path); };
+}
+
+void TestDriveReport::selection_fills_both_views_data()
+{
+    QTest::addColumn<QString>("mount_point");
+    QTest::addColumn<QString>("report");   // what smartctl prints for /dev/sda
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("summary");  // the SMART view above the raw report
+    QTest::addColumn<QStringList>("summary_styles");
+    QTest::addColumn<QString>("raw");      // the raw report the SMART view ends with
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("sudo_calls");
+
+    const QString remapped = QString::fromUtf8(fixture("drive_report/remapped-old-passed.txt"));
+    QTest::newRow("passing drive with remapped sectors")
+        << "/mnt/a" << remapped << "secret"
+        << HEADING + "\n"
+               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
+               "Reallocated sectors detected: 8\n"
+               "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
+               "Drive temperature: 39 °C – Temperature is within normal range.\n"
+               "SMART firmware check: PASSED – no internal warnings.\n"
+               + RULE + "\n\n"
+        << QStringList{"heading", "", "fail", "caution", "", "success", "", ""} << remapped.trimmed()
+        << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n" << 1;
+
+    const QString failed = QString::fromUtf8(fixture("drive_report/health-failed.txt"));
+    QTest::newRow("failed drive")
+        << "/mnt/a" << failed << "secret"
+        << HEADING + "\n"
+               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
+               "Reallocated sectors detected: 2015\n"
+               "Drive has 74867 hours – beyond typical design life. Higher failure risk.\n"
+               "Drive temperature: 48 °C – Slightly warm but acceptable.\n"
+               "SMART firmware check: FAILED – replace immediately.\n"
+               + RULE + "\n\n"
+        << QStringList{"heading", "", "fail", "caution", "", "fail", "", ""} << failed.trimmed()
+        << details("/dev/sda", LSBLK_TABLE, failed.trimmed()) + "\n\n" << 1;
+
+    QTest::newRow("no device") << "/mnt/nas" << remapped << "secret" << NO_OVERVIEW_BLOCK
+                               << QStringList{"heading", "", ""} << ""
+                               << "⚠ Could not determine device for selected path.\n\n" << 0;
+
+    QTest::newRow("no password") << "/mnt/a" << remapped << ""
+                                 << HEADING + "\nTemperature data not found in SMART output.\n" + RULE + "\n\n"
+                                 << QStringList{"heading", "", "", ""} << "⚠ No sudo password set."
+                                 << details("/dev/sda", LSBLK_TABLE, "⚠ No sudo password set.") + "\n\n" << 0;
+}
+
+void TestDriveReport::selection_fills_both_views()
+{
+    QFETCH(QString, mount_point);
+    QFETCH(QString, report);
+    QFETCH(QString, password);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, summary_styles);
+    QFETCH(QString, raw);
+    QFETCH(QString, output);
+    QFETCH(int, sudo_calls);
+
+    FakeTools tools;
+    use_fakes(tools);
+    tools.write_file("report.sda", report.toUtf8());
+    vellora::set_sudo_password(password);
+    VelloraApp app;
+    app.device_exists = fake_nodes;
+    app.analysis_box->setPlainText("earlier verdict");
+    add_line(app, "chosen line", mount_point);
+
+    select_line(app, "chosen line");
+    QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 15000);
+
+    const QString expected_smart = raw.isEmpty() ? summary : summary + raw + "\n";
+    QCOMPARE(app.smart_box->toPlainText(), expected_smart);
+    QCOMPARE(line_styles(app.smart_box), summary_styles + plain_lines(raw));
+    QCOMPARE(app.output_box->toPlainText(), output);
+    QCOMPARE(app.analysis_box->toPlainText(), QStringLiteral("earlier verdict"));
+    QCOMPARE(tools.call_count("sudo"), sudo_calls);
+    if (sudo_calls > 0) {
+        QCOMPARE(tools.args("lsblk", tools.call_count("lsblk")),
+                 (QStringList{"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", "/dev/sda"}));
+        QCOMPARE(tools.args("sudo", 1), (QStringList{"-S", "smartctl", "-i", "-A", "-H", "/dev/sda"}));
+    }
+}
+
+void TestDriveReport::gathering_failure_is_shown_data()
+{
+    QTest::addColumn<bool>("without_sudo");
+    QTest::addColumn<QByteArray>("lsblk_table");
+    QTest::addColumn<QString>("names"); // a word the failure's description holds
+
+    QTest::newRow("sudo cannot start") << true << LSBLK_TABLE.toUtf8() << "sudo";
+    QTest::newRow("undecodable lsblk answer") << false << QByteArray("sda \xff\xfe model\n") << "";
+}
+
+void TestDriveReport::gathering_failure_is_shown()
+{
+    QFETCH(bool, without_sudo);
+    QFETCH(QByteArray, lsblk_table);
+    QFETCH(QString, names);
+
+    FakeTools tools;
+    use_fakes(tools);
+    tools.write_file("lsblk.table", lsblk_table);
+    tools.write_file("report.sda", "never read");
+    VelloraApp app;
+    app.device_exists = fake_nodes;
+    add_line(app, "chosen line", "/mnt/a");
+    QTemporaryDir bin;
+    if (without_sudo) {
+        link_path_without_sudo(bin.path());
+        qputenv("PATH", bin.path().toLocal8Bit());
+    }
+
+    select_line(app, "chosen line");
+    QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 15000);
+
+    const QString output = app.output_box->toPlainText();
+    const QString prefix = QStringLiteral("⚠ Error getting drive info: ");
+    QVERIFY2(output.startsWith(prefix) && output.endsWith("\n\n") && output.size() > prefix.size() + 2,
+             qPrintable(output));
+    QVERIFY2(output.contains(names), qPrintable(output));
+    QCOMPARE(app.smart_box->toPlainText(), NO_OVERVIEW_BLOCK);
+    QCOMPARE(line_styles(app.smart_box), (QStringList{"heading", "", "", ""}));
+    QCOMPARE(tools.call_count("smartctl"), 0);
+}
+
+void TestDriveReport::selection_without_mount_point_does_nothing_data()
+{
+    QTest::addColumn<bool>("in_map");
+
+    QTest::newRow("line missing from the map") << false;
+    QTest::newRow("empty mount point") << true;
+}
+
+void TestDriveReport::selection_without_mount_point_does_nothing()
+{
+    QFETCH(bool, in_map);
+
+    FakeTools tools;
+    use_fakes(tools);
+    tools.write_file("report.sda", "report of drive A");
+    VelloraApp app;
+    app.device_exists = fake_nodes;
+    app.volumes_box->addItem("odd line");
+    if (in_map)
+        app.path_map.insert("odd line", QString());
+    add_line(app, "good line", "/mnt/a");
+    app.smart_box->setPlainText("earlier report");
+
+    app.on_volume_select(); // nothing selected yet
+    select_line(app, "odd line");
+    QCOMPARE(app.smart_box->toPlainText(), QStringLiteral("earlier report"));
+    // A later good selection shows that only it reached the tools.
+    select_line(app, "good line");
+    QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 15000);
+    QCOMPARE(tools.call_count("findmnt"), 1);
+    QCOMPARE(tools.args("findmnt", 1).last(), QStringLiteral("/mnt/a"));
+}
+
+void TestDriveReport::last_finished_report_stays()
+{
+    FakeTools tools;
+    use_fakes(tools);
+    tools.write_file("report.sda", "report of drive A");
+    tools.write_file("report.sdb", "report of drive B");
+    tools.write_file("hold.sda", "");
+    VelloraApp app;
+    app.device_exists = fake_nodes;
+    add_line(app, "volume A", "/mnt/a");
+    add_line(app, "volume B", "/mnt/b");
+
+    select_line(app, "volume A");
+    select_line(app, "volume B");
+    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith("Drive info for /dev/sdb:"), 15000);
+    QVERIFY(!QFile::exists(tools.dir() + "/done.sda")); // A's worker is still gathering
+    tools.write_file("release.sda", "");
+    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith("Drive info for /dev/sda:"), 15000);
+
+    QVERIFY(app.smart_box->toPlainText().endsWith("\nreport of drive A\n"));
+    QVERIFY(!app.smart_box->toPlainText().contains("drive B"));
+    QVERIFY(!app.output_box->toPlainText().contains("drive B"));
+}
+
+void TestDriveReport::window_keeps_running_while_report_gathers()
+{
+    FakeTools tools;
+    use_fakes(tools);
+    tools.write_file("report.sda", "report of drive A");
+    tools.write_file("hold.sda", "");
+    VelloraApp app;
+    app.device_exists = fake_nodes;
+    add_line(app, "volume A", "/mnt/a");
+    app.smart_box->setPlainText("earlier report");
+    app.output_box->setPlainText("earlier details");
+
+    select_line(app, "volume A");
+    // The selection has returned while smartctl is held: it never waits for it.
+    QTRY_COMPARE_WITH_TIMEOUT(tools.call_count("smartctl"), 1, 15000);
+    QVERIFY(!QFile::exists(tools.dir() + "/done.sda"));
+    bool timer_ran = false;
+    QTimer::singleShot(0, &app, [&] { timer_ran = true; });
+    QTRY_VERIFY(timer_ran);
+    app.output_box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(app.output_box, " typed");
+    QCOMPARE(app.output_box->toPlainText(), QStringLiteral("earlier details typed"));
+    QCOMPARE(app.smart_box->toPlainText(), QStringLiteral("earlier report"));
+
+    tools.write_file("release.sda", "");
+    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith("Drive info for /dev/sda:"), 15000);
+    QVERIFY(app.smart_box->toPlainText().endsWith("\nreport of drive A\n"));
+}
+
+void TestDriveReport::real_drive_report()
+{
+    vellora::set_sudo_password("unused by root");
+    VelloraApp app; // the real tools, sudo and smartctl
+    const std::optional<QString> base = app.resolve_base_device("/");
+    if (!base)
+        QSKIP("the root file system is not on a drive here");
+    add_line(app, "root volume", "/");
+
+    select_line(app, "root volume");
+    QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 90000);
+
+    const QString raw = run_myself("sudo", {"-S", "smartctl", "-i", "-A", "-H", *base}, "unused by root\n");
+    const QString lsblk_info = run_myself("lsblk", {"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", *base});
+    QVERIFY(!raw.isEmpty());
+    const QString summary = vellora::interpret_smart_summary(raw);
+    QCOMPARE(without_clock(app.smart_box->toPlainText()),
+             without_clock(HEADING + "\n" + summary + "\n" + RULE + "\n\n" + raw + "\n"));
+    QCOMPARE(line_styles(app.smart_box).first(), QStringLiteral("heading"));
+    QCOMPARE(without_clock(app.output_box->toPlainText()), without_clock(details(*base, lsblk_info, raw) + "\n\n"));
+}
+
+QTEST_MAIN(TestDriveReport)
+#include "tst_drive_report.moc"

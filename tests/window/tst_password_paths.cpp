@@ -1,0 +1,166 @@
+// The password on its way through a drive report, a self-test and a
+// power-off: only ever on sudo's standard input, once per run, and nowhere
+// else -- not in any argument vector or environment, view, dialog or stderr.
+#include "tools/password_store.h"
+#include "message_box_catcher.h"
+#include "support/fake_tools.h"
+#include "window/vellora_app.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QTemporaryFile>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using vellora::VelloraApp;
+using vellora::test::FakeTools;
+using vellora::test::MessageBoxCatcher;
+using vellora::test::fixture;
+
+namespace {
+
+const QString PASSWORD = QStringLiteral("c0rrect h'orse \"$(touch x)\" \u00e9");
+
+// The log holds no entry before the test and the finished test after it.
+const QByteArray SMARTCTL_SCRIPT = R"(case "$1" in
+-i) cat "$FAKE_DIR/report" ;;
+-t) echo 'Testing has begun.' ;;
+-l) if [ -e "$FAKE_DIR/logged" ]; then cat "$FAKE_DIR/log"; else : > "$FAKE_DIR/logged"; echo 'No self-tests have been logged.'; fi ;;
+esac
+)";
+
+const QByteArray LSBLK_SCRIPT = "if [ \"$1\" = -o ]; then printf 'NAME SIZE\\nsdb 1.8T\\n'; fi\n";
+
+const QByteArray UDISKSCTL_SCRIPT = "case \"$1\" in\n"
+                                    "unmount) echo 'Unmounted /dev/sdb.' ;;\n"
+                                    "power-off) : ;;\n"
+                                    "esac\n";
+
+// Sends this process's standard error to a file for one scope.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        file.open();
+        std::fflush(stderr);
+        saved = ::dup(STDERR_FILENO);
+        ::dup2(file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+
+    QByteArray text()
+    {
+        restore();
+        QFile read_back(file.fileName());
+        read_back.open(QIODevice::ReadOnly);
+        return read_back.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        saved = -1;
+    }
+
+    QTemporaryFile file;
+    int saved = -1;
+};
+
+} // namespace
+
+class TestPasswordPaths : public QObject {
+    Q_OBJECT
+
+private slots:
+    void password_goes_to_sudo_stdin_only();
+};
+
+void TestPasswordPaths::password_goes_to_sudo_stdin_only()
+{
+    FakeTools tools;
+    tools.accept_password(PASSWORD);
+    tools.answer(QStringLiteral("findmnt"), "/dev/sdb1\n");
+    tools.script(QStringLiteral("lsblk"), LSBLK_SCRIPT);
+    tools.script(QStringLiteral("smartctl"), SMARTCTL_SCRIPT);
+    tools.script(QStringLiteral("udisksctl"), UDISKSCTL_SCRIPT);
+    tools.write_file(QStringLiteral("report"), fixture(QStringLiteral("smartctl/report-ata-hdd-mid-life.txt")));
+    tools.write_file(QStringLiteral("log"), fixture(QStringLiteral("smartctl/selftest-completed.txt")));
+
+    StderrCapture err;
+    QStringList shown; // every text the user was shown
+    {
+        VelloraApp app;
+        app.device_exists = [](const QString &) { return true; };
+        app.selftest_timing = {10ms, 5s, 5s};
+        const QString line = QStringLiteral("/dev/sdb1    [UUID:1111-2222  ]   1.8T total   900G free");
+        {
+            const QSignalBlocker quiet(app.volumes_box);
+            app.volumes_box->clear();
+            app.path_map.clear();
+            app.volumes_box->addItem(line);
+            app.path_map.insert(line, QStringLiteral("/mnt/b"));
+        }
+
+        app.pw_entry->setText(PASSWORD);
+        {
+            MessageBoxCatcher saved;
+            app.save_password();
+            shown << saved.title + saved.text;
+        }
+        QCOMPARE(vellora::sudo_password(), PASSWORD);
+
+        app.volumes_box->setCurrentRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdb")),
+                                 30000);
+        shown << app.smart_box->toPlainText() << app.output_box->toPlainText();
+        QVERIFY2(app.smart_box->toPlainText().contains(QLatin1String("PASSED")), qPrintable(app.smart_box->toPlainText()));
+
+        app.start_smart_test(QStringLiteral("short"));
+        QTRY_VERIFY_WITH_TIMEOUT(app.analysis_box->toPlainText().contains(QLatin1String("completed without error")),
+                                 30000);
+        shown << app.output_box->toPlainText() << app.analysis_box->toPlainText();
+
+        app.unmount_entry->setText(QStringLiteral("/dev/sdb"));
+        {
+            MessageBoxCatcher done;
+            app.unmount_drive();
+            QCOMPARE(done.title, QStringLiteral("Drive Unmounted"));
+            shown << done.title + done.text;
+        }
+        shown << app.smart_box->toPlainText() << app.output_box->toPlainText() << app.analysis_box->toPlainText();
+    }
+    vellora::set_sudo_password(QString());
+    const QByteArray stderr_text = err.text();
+
+    // One sudo per root run, each fed the password and one line feed, then end of file.
+    const int root_runs = tools.call_count(QStringLiteral("smartctl")) + tools.call_count(QStringLiteral("udisksctl"));
+    QVERIFY(tools.call_count(QStringLiteral("smartctl")) >= 4); // report, baseline log, start, a poll
+    QCOMPARE(tools.call_count(QStringLiteral("udisksctl")), 2);
+    QCOMPARE(tools.call_count(QStringLiteral("sudo")), root_runs);
+    for (int n = 1; n <= root_runs; ++n)
+        QCOMPARE(tools.stdin_of_sudo(n), PASSWORD.toUtf8() + '\n');
+
+    for (const QString &call : tools.call_order()) {
+        const QString tool = call.section(QLatin1Char(' '), 0, 0);
+        const int n = call.section(QLatin1Char(' '), 1).toInt();
+        QVERIFY2(!tools.args(tool, n).join(QChar(u'\0')).contains(PASSWORD), qPrintable(call + " arguments"));
+        QVERIFY2(!tools.env_of(tool, n).contains(PASSWORD.toUtf8()), qPrintable(call + " environment"));
+    }
+    for (const QString &text : shown)
+        QVERIFY2(!text.contains(PASSWORD), qPrintable(text));
+    QVERIFY2(!stderr_text.contains(PASSWORD.toUtf8()), stderr_text.constData());
+}
+
+QTEST_MAIN(TestPasswordPaths)
+#include "tst_password_paths.moc"

@@ -1,0 +1,123 @@
+// A burst of selections against a slow drive: every worker reports, each
+// report stays with its own device, and the window keeps serving events.
+#include "tools/password_store.h"
+#include "support/fake_tools.h"
+#include "window/vellora_app.h"
+
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+using vellora::VelloraApp;
+using vellora::test::FakeTools;
+
+namespace {
+
+constexpr int SELECTIONS = 50;
+
+// /mnt/vN is mounted from /dev/fakeN, a whole disk.
+const QByteArray FINDMNT_SCRIPT = "for t; do :; done\necho \"/dev/fake${t#/mnt/v}\"\n";
+// The drive table names the drive asked about; a whole disk has no parent.
+const QByteArray LSBLK_SCRIPT = "[ \"$1\" = -o ] || exit 0\n"
+                                "for dev; do :; done\n"
+                                "printf 'NAME SIZE\\n%s 1G\\n' \"${dev#/dev/}\"\n";
+// Up to a second per report, in an order unlike the order of the selections.
+const QByteArray SMARTCTL_SCRIPT = "for dev; do :; done\n"
+                                   "n=${dev#/dev/fake}\n"
+                                   "sleep \"0.$(( (n * 7) % 10 ))\"\n"
+                                   "echo \"Device: $dev\"\n"
+                                   "echo 'SMART overall-health self-assessment test result: PASSED'\n";
+
+} // namespace
+
+class TestStress : public QObject {
+    Q_OBJECT
+
+private slots:
+    void burst_of_selections_each_report_names_its_device();
+};
+
+void TestStress::burst_of_selections_each_report_names_its_device()
+{
+    FakeTools tools;
+    tools.script(QStringLiteral("findmnt"), FINDMNT_SCRIPT);
+    tools.script(QStringLiteral("lsblk"), LSBLK_SCRIPT);
+    tools.script(QStringLiteral("smartctl"), SMARTCTL_SCRIPT);
+    vellora::set_sudo_password(QStringLiteral("pw"));
+
+    VelloraApp app;
+    app.device_exists = [](const QString &) { return true; };
+    {
+        const QSignalBlocker quiet(app.volumes_box);
+        app.volumes_box->clear();
+        app.path_map.clear();
+        for (int n = 0; n < SELECTIONS; ++n) {
+            const QString line = QStringLiteral("/dev/fake%1 [UUID:root        ]     1G total     1G free").arg(n);
+            app.volumes_box->addItem(line);
+            app.path_map.insert(line, QStringLiteral("/mnt/v%1").arg(n));
+        }
+    }
+    app.show();
+
+    // Every finished report as the output view showed it, in the order shown.
+    QStringList reports;
+    connect(app.output_box, &QTextEdit::textChanged, this, [&] {
+        const QString text = app.output_box->toPlainText();
+        if (text.startsWith(QLatin1String("Drive info for ")) && text.endsWith(QLatin1String("\n\n"))
+            && (reports.isEmpty() || reports.last() != text))
+            reports << text;
+    });
+
+    QElapsedTimer since_tick;
+    qint64 longest_gap = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longest_gap = qMax(longest_gap, since_tick.restart());
+    });
+    since_tick.start();
+    ticker.start(10);
+
+    // Clicks a few milliseconds apart, each on the next line.
+    int clicked = 0;
+    QTimer clicker;
+    connect(&clicker, &QTimer::timeout, this, [&] {
+        app.volumes_box->setCurrentRow(clicked++);
+        if (clicked == SELECTIONS)
+            clicker.stop();
+    });
+    clicker.start(5);
+
+    QTRY_VERIFY_WITH_TIMEOUT(reports.size() >= SELECTIONS, 180000);
+    ticker.stop();
+    QCOMPARE(reports.size(), SELECTIONS);
+    QCOMPARE(tools.call_count(QStringLiteral("smartctl")), SELECTIONS);
+
+    static const QRegularExpression DEVICE(QStringLiteral("^Drive info for /dev/fake(\\d+):\n"));
+    QSet<int> devices;
+    for (const QString &report : reports) {
+        const QRegularExpressionMatch m = DEVICE.match(report);
+        QVERIFY2(m.hasMatch(), qPrintable(report));
+        const QString name = QStringLiteral("fake") + m.captured(1);
+        QVERIFY2(report.contains(QStringLiteral("--- lsblk ---\nNAME SIZE\n%1 1G\n").arg(name)), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Device: /dev/%1\n").arg(name)), qPrintable(report));
+        devices.insert(m.captured(1).toInt());
+    }
+    QCOMPARE(devices.size(), SELECTIONS);
+
+    // The last report to arrive is the one left, in both views.
+    QCOMPARE(app.output_box->toPlainText(), reports.last());
+    const QString last_device = DEVICE.match(reports.last()).captured(1);
+    QVERIFY2(app.smart_box->toPlainText().endsWith(
+                 QStringLiteral("Device: /dev/fake%1\nSMART overall-health self-assessment test result: PASSED\n")
+                     .arg(last_device)),
+             qPrintable(app.smart_box->toPlainText()));
+    QVERIFY2(longest_gap < 2000, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longest_gap)));
+    vellora::set_sudo_password(QString());
+}
+
+QTEST_MAIN(TestStress)
+#include "tst_stress.moc"

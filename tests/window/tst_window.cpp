@@ -1,0 +1,550 @@
+#include "window/vellora_app.h"
+
+#include "tools/password_store.h"
+#include "message_box_catcher.h"
+#include "support/fake_tools.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+using vellora::VelloraApp;
+using vellora::test::FakeTools;
+
+namespace {
+
+const QByteArray DF_TABLE = "Filesystem Type Size Used Avail Use% Mounted on\n"
+                            "/dev/sda2 ext4 50G 30G 20G 60% /\n"
+                            "/dev/sdb1 ext4 100G 10G 90G 10% /srv\n";
+
+QAbstractButton *button(const VelloraApp &app, const QString &text)
+{
+    for (auto *b : app.findChildren<QAbstractButton *>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+QAction *menu_action(const QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QMenu *options_menu(const VelloraApp &app)
+{
+    auto *options = qobject_cast<QToolButton *>(button(app, QStringLiteral("Options")));
+    return options ? options->menu() : nullptr;
+}
+
+QStringList shown_lines(const VelloraApp &app)
+{
+    QStringList lines;
+    for (int i = 0; i < app.volumes_box->count(); ++i)
+        lines << app.volumes_box->item(i)->text();
+    return lines;
+}
+
+// The format of the character at position (the one after it).
+QTextCharFormat format_at(const QTextEdit *view, int position)
+{
+    QTextCursor cursor(view->document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+QPoint char_point(const QTextEdit *view, int position)
+{
+    QTextCursor cursor(view->document());
+    cursor.setPosition(position);
+    return view->cursorRect(cursor).center();
+}
+
+// Who has the focus, by object name or button text.
+QString focus_name()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return QStringLiteral("(none)");
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeTools> tools;
+    std::unique_ptr<VelloraApp> app;
+
+private slots:
+    void init()
+    {
+        tools = std::make_unique<FakeTools>();
+        tools->answer("df", DF_TABLE);
+        tools->answer("blkid", "U1\n");
+        app = std::make_unique<VelloraApp>();
+        app->show();
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    }
+
+    void cleanup()
+    {
+        app.reset();
+        tools.reset();
+        vellora::set_sudo_password(QString());
+    }
+
+    void window_identity()
+    {
+        QCOMPARE(app->windowTitle(), QStringLiteral("Vellora \u2014 Drive Diagnostic Tool"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("vellora"));
+        QCOMPARE(shown_lines(*app).size(), 2);
+        QCOMPARE(app->unmount_entry->text(), QStringLiteral("/dev/sdX"));
+        QCOMPARE(app->pw_entry->echoMode(), QLineEdit::Password);
+    }
+
+    void save_password_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QMessageBox::Icon>("icon");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("password") << "s3cret pw" << "s3cret pw" << QMessageBox::Information
+                                  << "Password saved for this session.";
+        QTest::newRow("blanks around") << "  pw \t" << "pw" << QMessageBox::Information
+                                       << "Password saved for this session.";
+        QTest::newRow("blanks only") << "   " << "" << QMessageBox::Warning << "No password entered.";
+        QTest::newRow("empty") << "" << "" << QMessageBox::Warning << "No password entered.";
+    }
+
+    void save_password()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QMessageBox::Icon, icon);
+        QFETCH(QString, text);
+
+        vellora::set_sudo_password(QStringLiteral("earlier"));
+        app->pw_entry->setText(typed);
+        vellora::test::MessageBoxCatcher dialog;
+        button(*app, QStringLiteral("Save"))->click();
+
+        QCOMPARE(vellora::sudo_password(), stored);
+        QCOMPARE(dialog.seen, 1);
+        QCOMPARE(dialog.title, QStringLiteral("Authorization"));
+        QCOMPARE(dialog.text, text);
+        QCOMPARE(dialog.icon, icon);
+        QCOMPARE(app->pw_entry->text(), typed);
+    }
+
+    void clearing_data()
+    {
+        QTest::addColumn<bool>("from_menu");
+        QTest::newRow("Clear Fields button") << false;
+        QTest::newRow("Clear Results menu entry") << true;
+    }
+
+    // All three views emptied; the list, its selection and both entries kept.
+    void clearing()
+    {
+        QFETCH(bool, from_menu);
+        {
+            const QSignalBlocker no_report(app->volumes_box);
+            app->volumes_box->setCurrentRow(1);
+        }
+        app->pw_entry->setText(QStringLiteral("pw"));
+        app->unmount_entry->setText(QStringLiteral("/dev/sdb"));
+        app->append_styled(app->smart_box, QStringLiteral("PASSED\n"), QStringLiteral("success"));
+        app->append_styled(app->output_box, QStringLiteral("details\n"));
+        app->append_styled(app->analysis_box, QStringLiteral("verdict\n"), QStringLiteral("fail"));
+
+        if (from_menu)
+            menu_action(options_menu(*app), QStringLiteral("Clear Results"))->trigger();
+        else
+            button(*app, QStringLiteral("Clear Fields"))->click();
+
+        QVERIFY(app->smart_box->document()->isEmpty());
+        QVERIFY(app->output_box->document()->isEmpty());
+        QVERIFY(app->analysis_box->document()->isEmpty());
+        QCOMPARE(shown_lines(*app).size(), 2);
+        QCOMPARE(app->volumes_box->currentRow(), 1);
+        QVERIFY(app->volumes_box->item(1)->isSelected());
+        QCOMPARE(app->pw_entry->text(), QStringLiteral("pw"));
+        QCOMPARE(app->unmount_entry->text(), QStringLiteral("/dev/sdb"));
+    }
+
+    void refresh_drives()
+    {
+        {
+            const QSignalBlocker no_report(app->volumes_box);
+            app->volumes_box->setCurrentRow(0);
+        }
+        app->append_styled(app->smart_box, QStringLiteral("report\n"));
+        app->append_styled(app->output_box, QStringLiteral("details\n"));
+        app->append_styled(app->analysis_box, QStringLiteral("verdict\n"));
+        tools->answer("df", DF_TABLE + "/dev/sdc1 ext4 1.8T 1.0T 800G 56% /media/user/My Passport\n");
+        tools->answer("blkid", "U2\n");
+
+        menu_action(options_menu(*app), QStringLiteral("Refresh Drives"))->trigger();
+
+        QVERIFY(app->smart_box->document()->isEmpty());
+        QVERIFY(app->output_box->document()->isEmpty());
+        QVERIFY(app->analysis_box->document()->isEmpty());
+        const QStringList lines = shown_lines(*app);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.first().contains(QStringLiteral("[UUID:U2")));
+        QCOMPARE(app->path_map.value(lines.last()), QStringLiteral("/media/user/My Passport"));
+        QVERIFY(app->volumes_box->selectedItems().isEmpty());
+    }
+
+    void options_menu_entries()
+    {
+        QStringList entries;
+        for (QAction *action : options_menu(*app)->actions())
+            entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
+        QCOMPARE(entries, (QStringList{"Clear Results", "Refresh Drives", "---", "Exit"}));
+        QVERIFY(!options_menu(*app)->isTearOffEnabled());
+    }
+
+    void styled_text_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<QString>("foreground"); // empty: not set
+        QTest::addColumn<QString>("background"); // empty: not set
+
+        QTest::newRow("SMART success") << "smart_box" << "success" << "#000000" << "#d6f5d6";
+        QTest::newRow("SMART fail") << "smart_box" << "fail" << "#000000" << "#f5d6d6";
+        QTest::newRow("SMART caution") << "smart_box" << "caution" << "#000000" << "#fff5cc";
+        QTest::newRow("SMART plain") << "smart_box" << "" << "" << "";
+        QTest::newRow("analysis success") << "analysis_box" << "success" << "#156d22" << "";
+        QTest::newRow("analysis fail") << "analysis_box" << "fail" << "#a31212" << "";
+        QTest::newRow("analysis caution") << "analysis_box" << "caution" << "#8a6d00" << "";
+        QTest::newRow("analysis info") << "analysis_box" << "info" << "#2d4f8a" << "";
+        QTest::newRow("analysis has no heading") << "analysis_box" << "heading" << "" << "";
+        QTest::newRow("output view has no styles") << "output_box" << "fail" << "" << "";
+    }
+
+    // Each run carries its own style's colours; a plain run after a styled
+    // one carries none of them.
+    void styled_text()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, style);
+        QFETCH(QString, foreground);
+        QFETCH(QString, background);
+
+        auto *box = app->findChild<QTextEdit *>(view);
+        app->append_styled(box, QStringLiteral("before\n"), QStringLiteral("caution"));
+        const int start = box->document()->characterCount() - 1;
+        app->append_styled(box, QStringLiteral("styled\n"), style);
+        app->append_styled(box, QStringLiteral("plain\n"));
+
+        const QTextCharFormat styled = format_at(box, start);
+        QCOMPARE(box->toPlainText().mid(start, 6), QStringLiteral("styled"));
+        QCOMPARE(styled.hasProperty(QTextFormat::ForegroundBrush), !foreground.isEmpty());
+        QCOMPARE(styled.hasProperty(QTextFormat::BackgroundBrush), !background.isEmpty());
+        if (!foreground.isEmpty())
+            QCOMPARE(styled.foreground().color().name(), foreground);
+        if (!background.isEmpty())
+            QCOMPARE(styled.background().color().name(), background);
+
+        const QTextCharFormat plain = format_at(box, start + 7);
+        QCOMPARE(box->toPlainText().mid(start + 7, 5), QStringLiteral("plain"));
+        QVERIFY(!plain.hasProperty(QTextFormat::ForegroundBrush));
+        QVERIFY(!plain.hasProperty(QTextFormat::BackgroundBrush));
+        QVERIFY(!plain.hasProperty(QTextFormat::FontWeight));
+    }
+
+    void smart_heading_style()
+    {
+        app->append_styled(app->smart_box, QStringLiteral("SUMMARY OF ANALYSIS\n"), QStringLiteral("heading"));
+        const QTextCharFormat heading = format_at(app->smart_box, 0);
+        QCOMPARE(heading.fontWeight(), int(QFont::Bold));
+        QCOMPARE(heading.fontPointSize(), 11.0);
+        QCOMPARE(heading.fontFamilies().toStringList().value(0),
+                 QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        QVERIFY(!heading.hasProperty(QTextFormat::BackgroundBrush));
+    }
+
+    void smart_view_swallows_keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+        QTest::newRow("letter") << int(Qt::Key_X) << Qt::KeyboardModifiers();
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers();
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Ctrl+A") << int(Qt::Key_A) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << Qt::KeyboardModifiers();
+        QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers();
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+
+    // Nothing typed, pasted, copied, selected or scrolled; the focus stays.
+    void smart_view_swallows_keys()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+
+        QString text;
+        for (int i = 1; i <= 200; ++i)
+            text += QStringLiteral("line %1\n").arg(i);
+        app->append_styled(app->smart_box, text);
+        QTextCursor partial(app->smart_box->document());
+        partial.setPosition(0);
+        partial.setPosition(4, QTextCursor::KeepAnchor);
+        app->smart_box->setTextCursor(partial);
+        QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+        app->smart_box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), app->smart_box);
+
+        QTest::keyClick(app->smart_box, Qt::Key(key), modifiers);
+
+        QCOMPARE(app->smart_box->toPlainText(), text);
+        QCOMPARE(app->smart_box->textCursor().selectedText(), QStringLiteral("line"));
+        QCOMPARE(app->smart_box->verticalScrollBar()->value(), 0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("on the clipboard"));
+        QCOMPARE(QApplication::focusWidget(), app->smart_box);
+    }
+
+    // Selected with the mouse, copied through the view's own menu.
+    void smart_view_copies_mouse_selection()
+    {
+        app->append_styled(app->smart_box, QStringLiteral("alpha beta\ngamma\n"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+        QWidget *viewport = app->smart_box->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, char_point(app->smart_box, 0));
+        QTest::mouseMove(viewport, char_point(app->smart_box, 13));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, char_point(app->smart_box, 13));
+        QCOMPARE(app->smart_box->textCursor().selectedText(), QStringLiteral("alpha beta\u2029ga"));
+
+        QTest::mouseClick(viewport, Qt::RightButton, {}, char_point(app->smart_box, 3));
+        QTRY_VERIFY(app->smart_menu->isVisible());
+        menu_action(app->smart_menu, QStringLiteral("Copy"))->trigger();
+        app->smart_menu->hide();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alpha beta\nga"));
+
+        menu_action(app->smart_menu, QStringLiteral("Select All"))->trigger();
+        menu_action(app->smart_menu, QStringLiteral("Copy"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alpha beta\ngamma\n"));
+        QCOMPARE(app->smart_box->toPlainText(), QStringLiteral("alpha beta\ngamma\n"));
+    }
+
+    void copy_without_selection_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("text, nothing selected") << "alpha beta\n";
+        QTest::newRow("empty view after Select All") << "";
+    }
+
+    void copy_without_selection()
+    {
+        QFETCH(QString, content);
+        app->append_styled(app->smart_box, content);
+        QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+        if (content.isEmpty())
+            app->select_all_smart();
+        app->copy_smart_selection();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("on the clipboard"));
+    }
+
+    void smart_menu_opens_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("right button") << "right";
+        QTest::newRow("middle button") << "middle";
+        QTest::newRow("Menu key") << "menu";
+        QTest::newRow("Shift+F10") << "shift+f10";
+    }
+
+    void smart_menu_opens()
+    {
+        QFETCH(QString, how);
+        app->append_styled(app->smart_box, QStringLiteral("alpha\n"));
+        app->smart_box->setFocus();
+        QWidget *viewport = app->smart_box->viewport();
+        if (how == u"right")
+            QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(20, 10));
+        else if (how == u"middle")
+            QTest::mousePress(viewport, Qt::MiddleButton, {}, QPoint(20, 10));
+        else if (how == u"menu")
+            QTest::keyClick(app->smart_box, Qt::Key_Menu);
+        else
+            QTest::keyClick(app->smart_box, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(app->smart_menu->isVisible());
+        QStringList entries;
+        for (QAction *action : app->smart_menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"Copy", "Select All"}));
+        app->smart_menu->hide();
+        QCOMPARE(app->smart_box->toPlainText(), QStringLiteral("alpha\n"));
+    }
+
+    // Tab walks the window from top to bottom; in the editable views a tab is
+    // text, so Ctrl+Tab moves on there.
+    void tab_order()
+    {
+        app->pw_entry->setFocus();
+        QStringList visited{focus_name()};
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << focus_name();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        visited << focus_name();
+        QCOMPARE(visited, (QStringList{"pw_entry", "Save", "Options", "volumes_box", "smart_box", "Run Short Test",
+                                       "Run Long Test", "View Self-Test Log", "Clear Fields",
+                                       "Unmount & Stop Drive:", "unmount_entry", "output_box", "analysis_box"}));
+
+        QTest::keyClick(app->analysis_box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(focus_name(), QStringLiteral("output_box"));
+        QTest::keyClick(app->output_box, Qt::Key_Tab);
+        QCOMPARE(focus_name(), QStringLiteral("output_box"));
+        QCOMPARE(app->output_box->toPlainText(), QStringLiteral("\t"));
+    }
+
+    void tab_leaves_smart_view_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("Tab") << false << "Run Short Test";
+        QTest::newRow("Shift+Tab") << true << "volumes_box";
+    }
+
+    void tab_leaves_smart_view()
+    {
+        QFETCH(bool, backwards);
+        QFETCH(QString, next);
+        app->append_styled(app->smart_box, QStringLiteral("alpha\n"));
+        app->smart_box->setFocus();
+        if (backwards)
+            QTest::keyClick(app->smart_box, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(app->smart_box, Qt::Key_Tab);
+        QCOMPARE(focus_name(), next);
+        QCOMPARE(app->smart_box->toPlainText(), QStringLiteral("alpha\n"));
+    }
+
+    void accessible_names_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("pw_entry") << "pw_entry" << "Password";
+        QTest::newRow("volumes_box") << "volumes_box" << "Select A Currently Mounted Drive";
+        QTest::newRow("smart_box") << "smart_box" << "SMART Overview";
+        QTest::newRow("unmount_entry") << "unmount_entry" << "Device to unmount and power off";
+        QTest::newRow("output_box") << "output_box" << "Drive Info / Diagnostic Output";
+        QTest::newRow("analysis_box") << "analysis_box" << "Analysis Summary";
+    }
+
+    void accessible_names()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, name);
+        QCOMPARE(app->findChild<QWidget *>(widget)->accessibleName(), name);
+    }
+
+    // Every change of selection asks for a report: arrow keys included.
+    void arrow_keys_select_volumes()
+    {
+        app->volumes_box->setFocus();
+        {
+            const QSignalBlocker quiet(app->volumes_box);
+            app->volumes_box->setCurrentRow(0);
+        }
+        int selections = 0;
+        connect(app->volumes_box, &QListWidget::itemSelectionChanged, app.get(), [&] { ++selections; });
+        QTest::keyClick(app->volumes_box, Qt::Key_Down);
+        QCOMPARE(app->volumes_box->currentRow(), 1);
+        QVERIFY(app->volumes_box->item(1)->isSelected());
+        QTest::keyClick(app->volumes_box, Qt::Key_Up);
+        QVERIFY(app->volumes_box->item(0)->isSelected());
+        QCOMPARE(selections, 2);
+        // The report of that selection asks for its drive.
+        QTRY_VERIFY(tools->call_count("findmnt") >= 2);
+    }
+
+    // Extra height goes to the SMART and output views in equal shares.
+    void extra_height_shared_equally()
+    {
+        const auto heights = [this] {
+            return QList<int>{app->volumes_box->height(), app->smart_box->height(), app->output_box->height(),
+                              app->analysis_box->height()};
+        };
+        const QList<int> before = heights();
+        app->resize(app->width(), app->height() + 101);
+        QTRY_COMPARE(heights().at(1) + heights().at(2), before.at(1) + before.at(2) + 101);
+        const QList<int> after = heights();
+        QCOMPARE(after.at(0), before.at(0));
+        QCOMPARE(after.at(3), before.at(3));
+        QVERIFY(qAbs((after.at(1) - before.at(1)) - (after.at(2) - before.at(2))) <= 1);
+    }
+
+    void posted_steps()
+    {
+        const QThread *ui_thread = QThread::currentThread();
+        QPointer<VelloraApp> self(app.get());
+        std::atomic<const QThread *> ran_on{nullptr};
+        int after_failure = 0;
+        std::thread worker([&] {
+            VelloraApp::post_to(self, [&](VelloraApp &) { ran_on = QThread::currentThread(); });
+            VelloraApp::post_to(self, [](VelloraApp &) { throw std::runtime_error("posted failure"); });
+            app->post_to_ui([&] { ++after_failure; });
+        });
+        worker.join();
+        QTRY_COMPARE(after_failure, 1);
+        QCOMPARE(ran_on.load(), ui_thread);
+    }
+
+    void posted_step_dropped_when_window_is_gone()
+    {
+        bool ran = false;
+        VelloraApp::post_to(QPointer<VelloraApp>(app.get()), [&](VelloraApp &) { ran = true; });
+        app.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(!ran);
+    }
+
+    // Last: ending the event loop marks the whole thread as quitting.
+    void exit_ends_the_event_loop()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, [this] { menu_action(options_menu(*app), QStringLiteral("Exit"))->trigger(); });
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+        QCOMPARE(loop.exec(), 0);
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
