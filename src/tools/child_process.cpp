@@ -1,6 +1,7 @@
 #include "tools/child_process.h"
 
 #include "tools/program_lookup.h"
+#include "tools/run_limits.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -16,13 +17,6 @@
 namespace vellora {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// sudo needs a moment to pass SIGTERM on to its command and see it exit.
-constexpr std::chrono::milliseconds TERM_GRACE = 2s;
-// A child that SIGKILL does not end by then is stuck in the kernel.
-constexpr std::chrono::milliseconds KILL_WAIT = 1s;
 
 int remaining_ms(const QDeadlineTimer &deadline)
 {
@@ -64,13 +58,14 @@ void hand_to_reaper(std::unique_ptr<QProcess> process)
 
 void end_child(std::unique_ptr<QProcess> process)
 {
+    const RunLimits limits = run_limits();
     // SIGTERM first: sudo relays it to its command, whereas a SIGKILLed sudo
     // would leave that command running as root.
     process->terminate();
-    if (wait_for_exit(*process, QDeadlineTimer(TERM_GRACE)))
+    if (wait_for_exit(*process, QDeadlineTimer(limits.term_grace)))
         return;
     process->kill();
-    if (wait_for_exit(*process, QDeadlineTimer(KILL_WAIT)))
+    if (wait_for_exit(*process, QDeadlineTimer(limits.kill_wait)))
         return;
     hand_to_reaper(std::move(process));
 }
@@ -85,8 +80,9 @@ ChildRun run_child(const QStringList &cmd, const std::optional<QByteArray> &inpu
     const QString name = cmd.value(0);
     const QString path = find_program(name);
     if (path.isEmpty()) {
-        run.start_failure = start_failure_text(
-            name, QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message()));
+        run.start_reason =
+            QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message());
+        run.start_failure = start_failure_text(name, run.start_reason);
         return run;
     }
 
@@ -96,7 +92,8 @@ ChildRun run_child(const QStringList &cmd, const std::optional<QByteArray> &inpu
     process->start(path, cmd.mid(1));
     const bool started = process->waitForStarted(remaining_ms(deadline));
     if (!started && process->error() == QProcess::FailedToStart) {
-        run.start_failure = start_failure_text(name, start_failure_reason(*process));
+        run.start_reason = start_failure_reason(*process);
+        run.start_failure = start_failure_text(name, run.start_reason);
         return run;
     }
     if (started && input) {

@@ -3,8 +3,14 @@
 #include "tools/child_process.h"
 #include "tools/output_text.h"
 #include "tools/password_store.h"
+#include "tools/run_limits.h"
 
 namespace vellora {
+
+QString run_cmd(const QStringList &cmd)
+{
+    return run_cmd(cmd, run_limits().query);
+}
 
 QString run_cmd(const QStringList &cmd, std::chrono::milliseconds timeout)
 {
@@ -16,6 +22,11 @@ QString run_cmd(const QStringList &cmd, std::chrono::milliseconds timeout)
     const QString out = decode_output(run.out, cmd.first()).trimmed();
     const QString err = decode_output(run.err, cmd.first()).trimmed();
     return out.isEmpty() ? err : out;
+}
+
+RootTaskResult run_root_task_result(const QStringList &args_list)
+{
+    return run_root_task_result(args_list, run_limits().root_task);
 }
 
 RootTaskResult run_root_task_result(const QStringList &args_list, std::chrono::milliseconds timeout)
@@ -38,6 +49,11 @@ RootTaskResult run_root_task_result(const QStringList &args_list, std::chrono::m
     if (run.exit_code == 0)
         return {output.isEmpty() ? QStringLiteral("(no output)") : output, true};
     return {output.isEmpty() ? QStringLiteral("Root task failed with code %1").arg(run.exit_code) : output, false};
+}
+
+QString run_root_task(const QStringList &args_list)
+{
+    return run_root_task_result(args_list).text;
 }
 
 QString run_root_task(const QStringList &args_list, std::chrono::milliseconds timeout)

@@ -18,9 +18,10 @@ public:
 // Runs an unprivileged query tool. Returns trimmed stdout, else trimmed stderr,
 // else "". The exit status is ignored; a time-out gives "". A program that
 // cannot be started gives a one-line text naming it and the reason.
-// Throws CommandError only for output that is not valid UTF-8.
-QString run_cmd(const QStringList &cmd,
-                std::chrono::milliseconds timeout = std::chrono::seconds(8));
+// Throws CommandError only for output that is not valid UTF-8. Without a
+// timeout the query limit of run_limits() holds (8 s).
+QString run_cmd(const QStringList &cmd);
+QString run_cmd(const QStringList &cmd, std::chrono::milliseconds timeout);
 
 // What a root task ended with, for callers that must tell success from failure.
 struct RootTaskResult {
@@ -30,10 +31,11 @@ struct RootTaskResult {
 
 // Runs args_list as root through `sudo -S`, feeding it the stored password.
 // Every ordinary failure becomes text; throws CommandError when sudo cannot be
-// started or its output is not valid UTF-8.
-RootTaskResult run_root_task_result(const QStringList &args_list,
-                                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
-QString run_root_task(const QStringList &args_list,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// started or its output is not valid UTF-8. Without a timeout the root task
+// limit of run_limits() holds (30 s).
+RootTaskResult run_root_task_result(const QStringList &args_list);
+RootTaskResult run_root_task_result(const QStringList &args_list, std::chrono::milliseconds timeout);
+QString run_root_task(const QStringList &args_list);
+QString run_root_task(const QStringList &args_list, std::chrono::milliseconds timeout);
 
 } // namespace vellora

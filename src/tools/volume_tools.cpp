@@ -1,69 +1,37 @@
 #include "tools/volume_tools.h"
 
+#include "tools/child_process.h"
 #include "tools/command_runner.h"
+#include "tools/run_limits.h"
 
-#include <QDeadlineTimer>
-#include <QProcess>
 #include <QStringDecoder>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <string>
 #include <thread>
 
 namespace vellora {
 
-namespace {
-
-// After SIGTERM, and again after SIGKILL, df gets this long to go. A df stuck
-// in the kernel on a dead mount may not go even then; it is left to finish
-// on its own rather than blocking the window.
-constexpr int END_GRACE_MS = 1000;
-
-int remaining_ms(const QDeadlineTimer &deadline)
+QString run_df()
 {
-    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
-}
-
-// Ends a df that outlived its limit and reaps it when it goes within the
-// grace; otherwise the process object is deleted once the child finally ends.
-void end_process(std::unique_ptr<QProcess> process)
-{
-    process->terminate();
-    if (!process->waitForFinished(END_GRACE_MS)) {
-        process->kill();
-        process->waitForFinished(END_GRACE_MS);
-    }
-    if (process->state() != QProcess::NotRunning) {
-        QProcess *stuck = process.release();
-        QObject::connect(stuck, &QProcess::finished, stuck, &QObject::deleteLater);
-    }
-}
-
-} // namespace
-
-QString run_df(std::chrono::milliseconds limit)
-{
-    const QDeadlineTimer deadline(limit);
-    auto df = std::make_unique<QProcess>();
-    df->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    df->setStandardInputFile(QProcess::nullDevice());
-    df->start(QStringLiteral("df"), {QStringLiteral("-hT")});
-    if (!df->waitForStarted(remaining_ms(deadline)))
-        throw CommandError("df could not be started: " + df->errorString().toStdString());
-    if (df->state() != QProcess::NotRunning && !df->waitForFinished(remaining_ms(deadline))) {
-        end_process(std::move(df));
-        throw CommandError("df did not finish within "
-                           + QString::number(limit.count() / 1000.0).toStdString() + " s");
-    }
-    if (df->exitStatus() == QProcess::CrashExit)
+    const std::chrono::milliseconds limit = run_limits().df;
+    const ChildRun run = run_child({QStringLiteral("df"), QStringLiteral("-hT")}, QByteArray(), limit);
+    if (!run.start_failure.isEmpty())
+        throw CommandError("df could not be started: " + run.start_reason.toStdString());
+    if (run.timed_out)
+        throw CommandError("df did not finish within " + QString::number(limit.count() / 1000.0).toStdString()
+                           + " s");
+    std::fwrite(run.err.constData(), 1, size_t(run.err.size()), stderr);
+    if (run.exit_code < 0)
         throw CommandError("df was ended by a signal");
-    if (df->exitCode() != 0)
-        throw CommandError("df exited with status " + std::to_string(df->exitCode()));
+    if (run.exit_code != 0)
+        throw CommandError("df exited with status " + std::to_string(run.exit_code));
 
     QStringDecoder decode(QStringDecoder::Utf8);
-    QString text = decode(df->readAllStandardOutput());
+    QString text = decode(run.out);
     if (decode.hasError())
         throw CommandError("df printed text that is not valid UTF-8");
     return text;
@@ -102,6 +70,21 @@ std::vector<UuidAnswer> fetch_uuids(const QStringList &devices)
     if (helpers.empty() && spawn_failure)
         std::rethrow_exception(spawn_failure);
     return answers;
+}
+
+VolumeProbe probe_volumes() noexcept
+{
+    VolumeProbe probe;
+    try {
+        probe.rows = listed_df_rows(run_df());
+        QStringList devices;
+        for (const DfRow &row : probe.rows)
+            devices << row.device;
+        probe.uuids = fetch_uuids(devices);
+    } catch (...) {
+        probe.failure = std::current_exception();
+    }
+    return probe;
 }
 
 } // namespace vellora

@@ -1,4 +1,5 @@
 #include "tools/command_runner.h"
+#include "tools/run_limits.h"
 
 #include "process_checks.h"
 #include "support/fake_tools.h"
@@ -22,6 +23,15 @@ class TestRunCmd : public QObject {
     Q_OBJECT
 
 private slots:
+    // A short grace: these children either go at SIGTERM or never do.
+    void initTestCase()
+    {
+        vellora::RunLimits limits;
+        limits.term_grace = std::chrono::milliseconds(500);
+        limits.kill_wait = std::chrono::milliseconds(500);
+        vellora::set_run_limits(limits);
+    }
+
     void answers_data()
     {
         QTest::addColumn<QByteArray>("out");

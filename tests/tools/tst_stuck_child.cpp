@@ -1,4 +1,5 @@
 #include "tools/command_runner.h"
+#include "tools/run_limits.h"
 
 #include "process_checks.h"
 
@@ -70,6 +71,15 @@ class TestStuckChild : public QObject {
     Q_OBJECT
 
 private slots:
+    // A short grace: these children either go at SIGTERM or never do.
+    void initTestCase()
+    {
+        vellora::RunLimits limits;
+        limits.term_grace = std::chrono::milliseconds(500);
+        limits.kill_wait = std::chrono::milliseconds(500);
+        vellora::set_run_limits(limits);
+    }
+
     void child_that_ignores_sigkill_does_not_block_the_caller()
     {
         if (::geteuid() != 0 || !QFile::exists(FREEZER + QStringLiteral("/cgroup.procs")))
