@@ -7,16 +7,20 @@
 // The password for sudo comes from VELLORA_BENCH_PASSWORD (root needs none).
 #include "bench_stats.h"
 
-#include "tools/command_runner.h"
+#include "readers/volume_rows.h"
+#include "tools/device_tools.h"
 #include "tools/password_store.h"
-#include "readers/device_lookup.h"
+#include "tools/volume_tools.h"
 #include "window/vellora_app.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QListWidget>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,31 +35,68 @@ namespace {
 // A report that takes longer than this counts as lost.
 constexpr int REPORT_LIMIT_MS = 120'000;
 
-int root_row(const VelloraApp &app)
+// The row of the volume mounted at "/", found by its line as the window
+// builds it from df and blkid.
+int root_row(const QListWidget &volumes)
 {
-    for (int row = 0; row < app.volumes_box->count(); ++row) {
-        if (app.path_map.value(app.volumes_box->item(row)->text()) == QLatin1String("/"))
-            return row;
+    const vellora::VolumeProbe probe = vellora::probe_volumes();
+    for (qsizetype i = 0; i < probe.rows.size() && i < qsizetype(probe.uuids.size()); ++i) {
+        if (probe.rows[i].mountpoint != QLatin1String("/"))
+            continue;
+        const QList<QListWidgetItem *> items =
+            volumes.findItems(vellora::volume_line(probe.rows[i], probe.uuids[i].text), Qt::MatchExactly);
+        return items.isEmpty() ? -1 : volumes.row(items.first());
     }
     return -1;
 }
 
-// The vectors one report runs, in its order: the device lookup's own queries
-// (recorded as it makes them), lsblk for the details, and sudo for smartctl.
-QList<QStringList> report_vectors(const VelloraApp &app)
+// Stand-ins for tools, first on PATH, that add each call's arguments to the
+// file "calls" and then run the real tool.
+bool write_recorders(const QTemporaryDir &folder, const QStringList &tools)
 {
-    QList<QStringList> vectors;
-    const std::optional<QString> base = vellora::lookup_base_device(
-        QStringLiteral("/"),
-        [&](const QStringList &cmd) {
-            vectors << cmd;
-            return vellora::run_cmd(cmd);
-        },
-        app.device_exists);
+    for (const QString &tool : tools) {
+        const QString real = QStandardPaths::findExecutable(tool);
+        QFile script(folder.filePath(tool));
+        if (real.isEmpty() || !script.open(QIODevice::WriteOnly))
+            return false;
+        const QString body = QStringLiteral("#!/bin/sh\n{ printf '%s\\0' %1 \"$@\"; echo; } >> '%2'\nexec '%3' \"$@\"\n")
+                                 .arg(tool, folder.filePath(QStringLiteral("calls")), real);
+        if (script.write(body.toUtf8()) < 0 || !script.setPermissions(script.permissions() | QFile::ExeOwner))
+            return false;
+    }
+    return true;
+}
+
+// The vectors one report runs, in its order: the device lookup's own queries
+// and lsblk for the details (recorded as the tools functions run them), and
+// sudo for smartctl.
+QList<QStringList> report_vectors()
+{
+    QTemporaryDir recorders;
+    if (!recorders.isValid() || !write_recorders(recorders, {QStringLiteral("findmnt"), QStringLiteral("lsblk")}))
+        return {};
+    const QByteArray saved_path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(recorders.path()) + ':' + saved_path);
+    const std::optional<QString> base = vellora::find_base_device(QStringLiteral("/"));
+    if (base)
+        vellora::drive_identity_table(*base);
+    qputenv("PATH", saved_path);
     if (!base)
         return {};
-    vectors << QStringList{QStringLiteral("lsblk"), QStringLiteral("-o"), QStringLiteral("NAME,MODEL,SERIAL,VENDOR,SIZE"),
-                           *base};
+
+    QFile calls(recorders.filePath(QStringLiteral("calls")));
+    if (!calls.open(QIODevice::ReadOnly))
+        return {};
+    // A call is its arguments, each ended by a NUL, and a line feed.
+    QList<QStringList> vectors;
+    for (const QByteArray &call : calls.readAll().split('\n')) {
+        if (call.isEmpty())
+            continue;
+        QStringList vector;
+        for (const QByteArray &arg : call.chopped(1).split('\0'))
+            vector << QString::fromLocal8Bit(arg);
+        vectors << vector;
+    }
     vectors << QStringList{QStringLiteral("sudo"), QStringLiteral("-S"), QStringLiteral("smartctl"),
                            QStringLiteral("-i"), QStringLiteral("-A"), QStringLiteral("-H"), *base};
     return vectors;
@@ -80,10 +121,10 @@ double floor_ms(const QList<QStringList> &vectors, const QString &password)
 }
 
 // One selection of the row, timed until update_ui wrote the output view.
-std::optional<double> report_ms(VelloraApp &app, int row)
+std::optional<double> report_ms(QListWidget &volumes, QTextEdit &output, int row)
 {
-    app.volumes_box->clearSelection();
-    app.output_box->clear();
+    volumes.clearSelection();
+    output.clear();
     QCoreApplication::processEvents();
 
     QEventLoop wait;
@@ -91,15 +132,15 @@ std::optional<double> report_ms(VelloraApp &app, int row)
     QElapsedTimer clock;
     // update_ui clears the output view and then writes the details into it in
     // the same step: the first non-empty text marks its end.
-    const QMetaObject::Connection watch = QObject::connect(app.output_box, &QTextEdit::textChanged, [&] {
-        if (!elapsed && !app.output_box->document()->isEmpty()) {
+    const QMetaObject::Connection watch = QObject::connect(&output, &QTextEdit::textChanged, [&] {
+        if (!elapsed && !output.document()->isEmpty()) {
             elapsed = clock.nsecsElapsed() / 1e6;
             wait.quit();
         }
     });
     QTimer::singleShot(REPORT_LIMIT_MS, &wait, &QEventLoop::quit);
     clock.start();
-    app.volumes_box->setCurrentRow(row);
+    volumes.setCurrentRow(row);
     if (!elapsed)
         wait.exec();
     QObject::disconnect(watch);
@@ -118,12 +159,18 @@ int main(int argc, char **argv)
     vellora::set_sudo_password(password);
 
     VelloraApp app;
-    const int row = root_row(app);
+    auto *volumes = app.findChild<QListWidget *>(QStringLiteral("volumes_box"));
+    auto *output = app.findChild<QTextEdit *>(QStringLiteral("output_box"));
+    if (!volumes || !output) {
+        std::fprintf(stderr, "bench_drive_report: the window has no volume list or output view\n");
+        return 1;
+    }
+    const int row = root_row(*volumes);
     if (row < 0) {
         std::fprintf(stderr, "bench_drive_report: \"/\" is not in the volume list\n");
         return 1;
     }
-    const QList<QStringList> vectors = report_vectors(app);
+    const QList<QStringList> vectors = report_vectors();
     if (vectors.isEmpty()) {
         std::fprintf(stderr, "bench_drive_report: no device found behind \"/\"\n");
         return 1;
@@ -136,7 +183,7 @@ int main(int argc, char **argv)
         // Alternate which one goes first as well.
         for (int k = 0; k < 2; ++k) {
             if ((i + k) % 2 == 0) {
-                const std::optional<double> t = report_ms(app, row);
+                const std::optional<double> t = report_ms(*volumes, *output, row);
                 if (!t) {
                     std::fprintf(stderr, "bench_drive_report: report %d never arrived\n", i + 1);
                     return 1;

@@ -87,6 +87,12 @@ int main(int argc, char **argv)
     qputenv("PATH", QFile::encodeName(tools.path()) + ':' + qgetenv("PATH"));
     write_file(table, df_table({}));
     VelloraApp app;
+    const auto *volumes = app.findChild<QListWidget *>(QStringLiteral("volumes_box"));
+    const auto *output = app.findChild<QTextEdit *>(QStringLiteral("output_box"));
+    if (!volumes || !output) {
+        std::fprintf(stderr, "bench_volume_list: the window has no volume list or output view\n");
+        return 1;
+    }
 
     for (const int mounts : MOUNT_COUNTS) {
         const QStringList devices = devices_of(mounts);
@@ -97,9 +103,9 @@ int main(int argc, char **argv)
             for (int k = 0; k < 2; ++k) {
                 if ((run + k) % 2 == 0) {
                     list_times.push_back(list_ms(app));
-                    if (app.volumes_box->count() != mounts || !app.output_box->document()->isEmpty()) {
+                    if (volumes->count() != mounts || !output->document()->isEmpty()) {
                         std::fprintf(stderr, "bench_volume_list: %d mounts listed as %d lines: %s\n", mounts,
-                                     app.volumes_box->count(), qPrintable(app.output_box->toPlainText()));
+                                     volumes->count(), qPrintable(output->toPlainText()));
                         return 1;
                     }
                 } else {

@@ -1,8 +1,7 @@
-// Runs the real window, selects a volume, runs a long self-test, shows the
+// Shows the real window, selects a volume, runs a long self-test, shows the
 // drive report again and saves a picture of the window: the screenshot of the
 // README. The system tools are the test fakes that screenshot.sh sets up.
 #include "tools/password_store.h"
-#include "window/app_main.h"
 #include "window/vellora_app.h"
 
 #include <QApplication>
@@ -27,44 +26,52 @@ void fail(const char *why)
     QApplication::exit(1);
 }
 
-bool report_shown(const VelloraApp &app)
+bool report_shown(const QTextEdit &smart_box, const QTextEdit &output_box)
 {
-    return app.smart_box->toPlainText().contains(QLatin1String("SUMMARY OF ANALYSIS"))
-        && app.output_box->toPlainText().startsWith(QLatin1String("Drive info for"));
+    return smart_box.toPlainText().contains(QLatin1String("SUMMARY OF ANALYSIS"))
+        && output_box.toPlainText().startsWith(QLatin1String("Drive info for"));
 }
 
-void drive(VelloraApp &app, const QString &output, int volume_row)
+// Selects the volume and starts the steps; false when the window cannot be
+// driven.
+bool drive(VelloraApp &app, const QString &output, int volume_row)
 {
-    // The replayed drive has no device node on this machine, and the
-    // self-test needs no real waiting.
-    app.device_exists = [](const QString &) { return true; };
-    app.selftest_timing = SelfTestTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                                         std::chrono::milliseconds(0)};
-    app.pw_entry->setText(QStringLiteral("password"));
+    auto *pw_entry = app.findChild<QLineEdit *>(QStringLiteral("pw_entry"));
+    auto *volumes_box = app.findChild<QListWidget *>(QStringLiteral("volumes_box"));
+    auto *smart_box = app.findChild<QTextEdit *>(QStringLiteral("smart_box"));
+    auto *output_box = app.findChild<QTextEdit *>(QStringLiteral("output_box"));
+    auto *analysis_box = app.findChild<QTextEdit *>(QStringLiteral("analysis_box"));
+    if (!pw_entry || !volumes_box || !smart_box || !output_box || !analysis_box) {
+        std::fputs("screenshot: the window lacks a widget it drives\n", stderr);
+        return false;
+    }
+    if (volume_row >= volumes_box->count()) {
+        std::fputs("screenshot: the fake df listed too few volumes\n", stderr);
+        return false;
+    }
+    pw_entry->setText(QStringLiteral("password"));
     set_sudo_password(QStringLiteral("password"));
-    if (volume_row >= app.volumes_box->count())
-        return fail("the fake df listed too few volumes");
-    app.volumes_box->setCurrentRow(volume_row);
-    app.volumes_box->setFocus();
+    volumes_box->setCurrentRow(volume_row);
+    volumes_box->setFocus();
 
     auto *timer = new QTimer(&app);
     auto step = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, &app, [&app, output, timer, step] {
+    QObject::connect(timer, &QTimer::timeout, &app, [&app, output, timer, step, smart_box, output_box, analysis_box] {
         switch (*step) {
         case 0: // the first report is in: run a long self-test
-            if (!report_shown(app))
+            if (!report_shown(*smart_box, *output_box))
                 return;
             app.start_smart_test(QStringLiteral("long"));
             ++*step;
             return;
         case 1: // its verdict is in: show the report again in the output view
-            if (!app.analysis_box->toPlainText().contains(QLatin1String("SELF-TEST LOG")))
+            if (!analysis_box->toPlainText().contains(QLatin1String("SELF-TEST LOG")))
                 return;
             app.on_volume_select();
             ++*step;
             return;
         default:
-            if (!report_shown(app))
+            if (!report_shown(*smart_box, *output_box))
                 return;
             timer->stop();
             if (!app.grab().save(output))
@@ -74,6 +81,7 @@ void drive(VelloraApp &app, const QString &output, int volume_row)
     });
     timer->start(STEP_CHECK_MS);
     QTimer::singleShot(GIVE_UP_MS, &app, [] { fail("the window did not show the report in time"); });
+    return true;
 }
 
 } // namespace
@@ -86,5 +94,17 @@ int main(int argc, char **argv)
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int volume_row = QString::fromLocal8Bit(argv[2]).toInt();
-    run_vellora(1, argv, [&](VelloraApp &app) { drive(app, output, volume_row); });
+    int qt_argc = 1;
+    QApplication qapp(qt_argc, argv);
+    VelloraOptions options;
+    // The replayed drive has no device node on this machine, and the
+    // self-test needs no real waiting.
+    options.device_exists = [](const QString &) { return true; };
+    options.selftest_timing = SelfTestTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                                             std::chrono::milliseconds(0)};
+    VelloraApp app(options);
+    app.show();
+    if (!drive(app, output, volume_row))
+        return 1;
+    return qapp.exec();
 }

@@ -1,13 +1,25 @@
 #include "window/app_identity.h"
 
+#include <QPixmap>
+
 namespace vellora {
 
-QIcon app_icon()
+QList<QImage> app_icon_images()
+{
+    QList<QImage> images;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QImage image(QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(APP_ID)).arg(size));
+        if (!image.isNull())
+            images << image;
+    }
+    return images;
+}
+
+QIcon app_icon(const QList<QImage> &images)
 {
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(APP_ID)).arg(size),
-                     QSize(size, size));
+    for (const QImage &image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 

@@ -2,10 +2,14 @@
 
 #include "window/vellora_app.h"
 
+#include "window/startup_probe.h"
+
 #include <QApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace vellora {
 
@@ -17,8 +21,19 @@ void run_vellora(int argc, char **argv, const std::function<void(VelloraApp &)> 
         std::fputs("vellora: no graphical display found (DISPLAY and WAYLAND_DISPLAY are unset)\n", stderr);
         std::exit(1);
     }
+    // df, blkid and the icon's decoding run while Qt and the window are
+    // built; the window waits for them before it is first shown, so its first
+    // frame has the list.
+    StartupProbe startup;
+    // The probe makes Qt objects; Qt takes the first thread that does so for
+    // its main thread, which must be this one.
+    QThread::currentThread();
+    std::thread prober([&startup] { startup = run_startup_probe(); });
     QApplication qapp(argc, argv);
-    VelloraApp app;
+    VelloraApp app(VelloraOptions{}, [&] {
+        prober.join();
+        return std::move(startup);
+    });
     app.show();
     if (on_start)
         on_start(app);

@@ -6,7 +6,7 @@ namespace vellora {
 
 std::optional<QString> VelloraApp::resolve_base_device(const QString &any_path) const
 {
-    return find_base_device(any_path, device_exists);
+    return find_base_device(any_path, options.device_exists);
 }
 
 } // namespace vellora

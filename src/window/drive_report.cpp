@@ -16,14 +16,14 @@
 
 namespace vellora {
 
-namespace {
-
 // What one worker gathered for the window.
 struct DriveReport {
     std::optional<QString> base; // absent when gathering failed
     QString info;                // the output view's text
     QString smart_output;        // the raw report, empty when gathering failed
 };
+
+namespace {
 
 DriveReport get_drive_info_and_smart(const QString &path, const PathExists &device_exists)
 {
@@ -105,36 +105,6 @@ void append_in_pieces(VelloraApp &app, QTextEdit *view, const QString &text, con
     app.post_to_ui([&app, pending] { append_next_piece(app, pending); });
 }
 
-// Replaces both views with one finished report; runs on the UI thread. A
-// newer report clears the views again, which ends this one's appending.
-void update_ui(VelloraApp &app, const QString &block, const DriveReport &report)
-{
-    app.smart_box->clear();
-    QStringList lines = block.split(QLatin1Char('\n'));
-    // The block's final line feed ends its last line; it starts none.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    for (const QString &line : lines)
-        app.append_styled(app.smart_box, line + QLatin1Char('\n'), summary_line_style(line));
-    if (!report.smart_output.isEmpty())
-        append_in_pieces(app, app.smart_box, report.smart_output + QLatin1Char('\n'));
-    app.output_box->clear();
-    append_in_pieces(app, app.output_box, report.info + QStringLiteral("\n\n"));
-}
-
-// Gathers the report on a background thread and hands it over in one step.
-// Touches no widget: the window is reached only through post_to.
-void worker(const QPointer<VelloraApp> &self, const QString &path, const PathExists &device_exists)
-{
-    run_guarded("drive report worker", [&] {
-        DriveReport report = get_drive_info_and_smart(path, device_exists);
-        const QString block = summary_block(report.base.has_value(), report.smart_output);
-        VelloraApp::post_to(self, [block, report = std::move(report)](VelloraApp &app) {
-            update_ui(app, block, report);
-        });
-    });
-}
-
 } // namespace
 
 void VelloraApp::on_volume_select()
@@ -156,9 +126,33 @@ void VelloraApp::fetch_drive_info_async(const QString &path)
 {
     run_guarded("drive report", [&] {
         // Never joined: a closing window abandons the worker, which then finds
-        // the QPointer empty and drops its report.
-        std::thread(worker, QPointer<VelloraApp>(this), path, device_exists).detach();
+        // the QPointer empty and drops its report. The worker touches no
+        // widget: the window is reached only through post_to.
+        std::thread([self = QPointer<VelloraApp>(this), path, exists = options.device_exists] {
+            run_guarded("drive report worker", [&] {
+                DriveReport report = get_drive_info_and_smart(path, exists);
+                const QString block = summary_block(report.base.has_value(), report.smart_output);
+                post_to(self, [block, report = std::move(report)](VelloraApp &app) { app.update_ui(block, report); });
+            });
+        }).detach();
     });
+}
+
+// Replaces both views with one finished report. A newer report clears the
+// views again, which ends this one's appending.
+void VelloraApp::update_ui(const QString &block, const DriveReport &report)
+{
+    smart_box->clear();
+    QStringList lines = block.split(QLatin1Char('\n'));
+    // The block's final line feed ends its last line; it starts none.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (const QString &line : lines)
+        append_styled(smart_box, line + QLatin1Char('\n'), summary_line_style(line));
+    if (!report.smart_output.isEmpty())
+        append_in_pieces(*this, smart_box, report.smart_output + QLatin1Char('\n'));
+    output_box->clear();
+    append_in_pieces(*this, output_box, report.info + QStringLiteral("\n\n"));
 }
 
 } // namespace vellora

@@ -114,12 +114,23 @@ QSize PackColumn::total(bool minimum) const
 
 QSize PackColumn::sizeHint() const
 {
-    return total(false);
+    if (!size_hint_cache)
+        size_hint_cache = total(false);
+    return *size_hint_cache;
 }
 
 QSize PackColumn::minimumSize() const
 {
-    return total(true);
+    if (!minimum_size_cache)
+        minimum_size_cache = total(true);
+    return *minimum_size_cache;
+}
+
+void PackColumn::invalidate()
+{
+    size_hint_cache.reset();
+    minimum_size_cache.reset();
+    QLayout::invalidate();
 }
 
 Qt::Orientations PackColumn::expandingDirections() const

@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QList>
 
+#include <optional>
+
 namespace vellora {
 
 // Stacks items top to bottom across the full width, each at its preferred
@@ -27,6 +29,7 @@ public:
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
     Qt::Orientations expandingDirections() const override;
+    void invalidate() override;
 
 private:
     struct Entry {
@@ -40,6 +43,10 @@ private:
     QSize total(bool minimum) const;
 
     QList<Entry> entries;
+    // Qt asks for both sizes many times while the window is built and shown;
+    // each answer asks every item, so they are kept until the layout changes.
+    mutable std::optional<QSize> size_hint_cache;
+    mutable std::optional<QSize> minimum_size_cache;
 };
 
 } // namespace vellora

@@ -69,27 +69,36 @@ QTextCharFormat analysis_style(const QString &name)
     return {};
 }
 
-QString window_style_sheet()
+QString password_style_sheet()
+{
+    return QStringLiteral("QLineEdit#pw_entry { lineedit-password-character: 42; }");
+}
+
+QString button_style_sheet(const QString &style)
 {
     // A visible focus frame keeps the styled buttons usable from the keyboard.
-    return QStringLiteral(R"(
-QLineEdit#pw_entry { lineedit-password-character: 42; }
-QPushButton[button_style="Auth.TButton"] {
+    const QString focus = QStringLiteral("QPushButton[button_style]:focus { border: 2px solid #f0a30a; }\n");
+    if (style == u"Auth.TButton")
+        return QStringLiteral(R"(QPushButton[button_style="Auth.TButton"] {
     color: white; background-color: blue;
     border: 1px solid #00008b; border-radius: 3px; padding: 4px 12px;
 }
-QPushButton[button_style="Action.TButton"] {
+)") + focus;
+    if (style == u"Action.TButton")
+        return QStringLiteral(R"(QPushButton[button_style="Action.TButton"] {
     color: white; background-color: #444444; font-weight: bold; font-size: 10pt;
     border: 1px solid #222222; border-radius: 3px; padding: 4px 12px;
 }
 QPushButton[button_style="Action.TButton"]:hover { background-color: #666666; }
-QPushButton[button_style="ClearFields"] {
+)") + focus;
+    if (style == u"ClearFields")
+        return QStringLiteral(R"(QPushButton[button_style="ClearFields"] {
     color: black; background-color: #b7fcb7;
     border: 1px solid #6fae6f; border-radius: 3px; padding: 4px 12px;
 }
 QPushButton[button_style="ClearFields"]:hover { background-color: #98e898; }
-QPushButton[button_style]:focus { border: 2px solid #f0a30a; }
-)");
+)") + focus;
+    return {};
 }
 
 } // namespace vellora

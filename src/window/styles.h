@@ -19,10 +19,13 @@ QFont fixed_font(int point_size = 0);
 QTextCharFormat smart_style(const QString &name);
 QTextCharFormat analysis_style(const QString &name);
 
-// The window's style sheet: the password mask, and the button looks, which a
-// button picks with its BUTTON_STYLE property: "Auth.TButton",
-// "Action.TButton" or "ClearFields".
+// The style sheets of the password entry (its mask) and of the styled
+// buttons, which carry their look in the BUTTON_STYLE property:
+// "Auth.TButton", "Action.TButton" or "ClearFields". Each widget gets only
+// its own rules: every sheet is parsed anew for each widget, and one sheet
+// for the whole window would send every widget through the style-sheet engine.
 inline constexpr char BUTTON_STYLE[] = "button_style";
-QString window_style_sheet();
+QString password_style_sheet();
+QString button_style_sheet(const QString &style);
 
 } // namespace vellora

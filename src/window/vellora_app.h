@@ -1,11 +1,13 @@
 #pragma once
 
+#include "window/startup_probe.h"
+#include "window/vellora_options.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -17,20 +19,19 @@ class QTextEdit;
 
 namespace vellora {
 
-// How long a self-test waits for its result. Users always get the defaults;
-// tests shorten them.
-struct SelfTestTiming {
-    std::chrono::milliseconds poll_interval = std::chrono::seconds(10);
-    std::chrono::milliseconds short_limit = std::chrono::seconds(90);
-    std::chrono::milliseconds long_limit = std::chrono::seconds(1200);
-};
+struct DriveReport;
+struct SelfTestResult;
 
 // The one window of the tool: its widgets, the volume map and the actions.
+// Widgets carry their member names as object names.
 class VelloraApp : public QWidget {
     Q_OBJECT
 
 public:
-    VelloraApp();
+    // Builds the window and fills the volume list from startup() (a probe
+    // started earlier, so that it ran while the window was built) or, without
+    // one, from a probe of its own.
+    explicit VelloraApp(const VelloraOptions &options = {}, const std::function<StartupProbe()> &startup = {});
     ~VelloraApp() override;
 
     // Runs step on the UI thread as soon as the event loop is free. Safe from
@@ -68,10 +69,14 @@ public:
     // Power-off.
     void unmount_drive();
 
-    // Test seams: production code keeps the defaults.
-    std::function<bool(const QString &)> device_exists; // default: the path exists
-    SelfTestTiming selftest_timing;
+private:
+    void _build_ui();
+    void show_volumes(const VolumeProbe &probe);
+    void update_ui(const QString &block, const DriveReport &report);
+    std::optional<QString> find_selected_drive();
+    void update_analysis(const SelfTestResult &result);
 
+    VelloraOptions options;
     QHash<QString, QString> path_map;
 
     QLineEdit *pw_entry = nullptr;
@@ -81,9 +86,6 @@ public:
     QLineEdit *unmount_entry = nullptr;
     QTextEdit *output_box = nullptr;
     QTextEdit *analysis_box = nullptr;
-
-private:
-    void _build_ui();
 };
 
 } // namespace vellora

@@ -1,8 +1,5 @@
 #include "window/vellora_app.h"
 
-#include "readers/volume_rows.h"
-#include "tools/volume_tools.h"
-
 #include <QListWidget>
 #include <QTextEdit>
 
@@ -27,27 +24,27 @@ QString failure_text(const std::exception_ptr &failure)
 
 void VelloraApp::list_volumes()
 {
+    show_volumes(probe_volumes());
+}
+
+void VelloraApp::show_volumes(const VolumeProbe &probe)
+{
     volumes_box->clear();
     path_map.clear();
-    try {
-        const QList<DfRow> rows = listed_df_rows(run_df());
-        QStringList devices;
-        for (const DfRow &row : rows)
-            devices << row.device;
-        const std::vector<UuidAnswer> uuids = fetch_uuids(devices);
-
-        // In df's order; the first row whose query failed ends the list there.
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (uuids[i].failure)
-                std::rethrow_exception(uuids[i].failure);
-            const QString line = volume_line(rows[i], uuids[i].text);
-            volumes_box->addItem(line);
-            path_map.insert(line, rows[i].mountpoint);
+    std::exception_ptr failure = probe.failure;
+    // In df's order; the first row whose query failed ends the list there.
+    for (size_t i = 0; !failure && i < probe.uuids.size(); ++i) {
+        if (probe.uuids[i].failure) {
+            failure = probe.uuids[i].failure;
+            break;
         }
-    } catch (...) {
+        const QString line = volume_line(probe.rows[qsizetype(i)], probe.uuids[i].text);
+        volumes_box->addItem(line);
+        path_map.insert(line, probe.rows[qsizetype(i)].mountpoint);
+    }
+    if (failure) {
         append_styled(output_box,
-                      QStringLiteral("Error listing volumes: ") + failure_text(std::current_exception())
-                          + QLatin1Char('\n'));
+                      QStringLiteral("Error listing volumes: ") + failure_text(failure) + QLatin1Char('\n'));
     }
 }
 

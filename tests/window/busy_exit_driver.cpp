@@ -1,7 +1,8 @@
 // The real program path with many workers waiting: ten drive reports held by
 // a hung smartctl and two self-tests in their wait, then the window closes.
-// The fake tools come from the environment the test prepares; the fakes mark
-// in $FAKE_DIR when they have reached their wait.
+// The fake tools, and the ten volumes they list, come from the environment
+// the test prepares; the fakes mark in $FAKE_DIR when they have reached their
+// wait.
 #include "tools/password_store.h"
 #include "window/app_main.h"
 #include "window/vellora_app.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,25 +24,25 @@ int markers(const QString &pattern)
     return int(QDir(qEnvironmentVariable("FAKE_DIR")).entryList({pattern}, QDir::Files).size());
 }
 
+// Ends the event loop with status 3 once it runs.
+void give_up(const char *why)
+{
+    std::puts(why);
+    std::fflush(stdout);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     vellora::run_vellora(argc, argv, [](vellora::VelloraApp &app) {
         vellora::set_sudo_password(QStringLiteral("pw"));
-        app.device_exists = [](const QString &) { return true; };
-        {
-            const QSignalBlocker quiet(app.volumes_box);
-            app.volumes_box->clear();
-            app.path_map.clear();
-            for (int n = 0; n < REPORTS; ++n) {
-                const QString line = QStringLiteral("/dev/fake%1 [UUID:root        ]     1G total     1G free").arg(n);
-                app.volumes_box->addItem(line);
-                app.path_map.insert(line, QStringLiteral("/mnt/v%1").arg(n));
-            }
-        }
+        auto *volumes_box = app.findChild<QListWidget *>(QStringLiteral("volumes_box"));
+        if (!volumes_box || volumes_box->count() != REPORTS)
+            return give_up("the fake volumes are not listed");
         for (int n = 0; n < REPORTS; ++n)
-            app.volumes_box->setCurrentRow(n);
+            volumes_box->setCurrentRow(n);
         for (int n = 0; n < SELFTESTS; ++n)
             app.start_smart_test(QStringLiteral("long"));
 

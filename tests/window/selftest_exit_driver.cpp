@@ -1,6 +1,7 @@
 // The real program path with a self-test waiting in the background: selects
-// a volume, starts a long test and closes the window as soon as the test has
-// started. The fake tools come from the environment the test prepares.
+// the one volume, starts a long test and closes the window as soon as the
+// test has started. The fake tools, and the volume they list, come from the
+// environment the test prepares.
 #include "tools/password_store.h"
 #include "window/app_main.h"
 #include "window/vellora_app.h"
@@ -13,26 +14,36 @@
 
 #include <cstdio>
 
+namespace {
+
+// Ends the event loop with status 3 once it runs.
+void give_up(const char *why)
+{
+    std::puts(why);
+    std::fflush(stdout);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(3); });
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     vellora::run_vellora(argc, argv, [](vellora::VelloraApp &app) {
         vellora::set_sudo_password(QStringLiteral("pw"));
-        app.device_exists = [](const QString &) { return true; };
-        const QString line = QStringLiteral("/dev/sdb1    [UUID:1111-2222  ]   1.8T total   900G free");
+        auto *volumes_box = app.findChild<QListWidget *>(QStringLiteral("volumes_box"));
+        auto *output_box = app.findChild<QTextEdit *>(QStringLiteral("output_box"));
+        if (!volumes_box || !output_box || volumes_box->count() != 1)
+            return give_up("the fake volume is not listed");
         {
-            const QSignalBlocker quiet(app.volumes_box);
-            app.volumes_box->clear();
-            app.path_map.clear();
-            app.volumes_box->addItem(line);
-            app.path_map.insert(line, QStringLiteral("/mnt/b"));
-            app.volumes_box->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+            const QSignalBlocker quiet(volumes_box);
+            volumes_box->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
         }
         app.start_smart_test(QStringLiteral("long"));
 
         // Once the start answer is in, the worker is in its wait.
         auto *watch = new QTimer(&app);
-        QObject::connect(watch, &QTimer::timeout, &app, [&app, watch] {
-            if (!app.output_box->toPlainText().contains(QLatin1String("Testing has begun")))
+        QObject::connect(watch, &QTimer::timeout, &app, [&app, output_box, watch] {
+            if (!output_box->toPlainText().contains(QLatin1String("Testing has begun")))
                 return;
             watch->stop();
             std::puts("closing");

@@ -4,10 +4,10 @@
 #include "tools/password_store.h"
 #include "support/fake_tools.h"
 #include "window/vellora_app.h"
+#include "window_access.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -15,6 +15,36 @@
 
 using vellora::VelloraApp;
 using vellora::test::FakeTools;
+using vellora::test::fill_volumes;
+using vellora::test::widget;
+
+namespace {
+
+// How long the window stands still while both views take text in one step
+// and show it: the freeze that putting a report in piece by piece avoids,
+// timed on this machine as busy as it is now.
+qint64 one_step_ms(VelloraApp &app, QTextEdit *smart_box, QTextEdit *output_box, const QString &text)
+{
+    smart_box->clear();
+    output_box->clear();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    app.append_styled(smart_box, text);
+    app.append_styled(output_box, text);
+    QCoreApplication::processEvents();
+    app.repaint();
+    return clock.elapsed();
+}
+
+vellora::VelloraOptions every_device_exists()
+{
+    vellora::VelloraOptions options;
+    options.device_exists = [](const QString &) { return true; };
+    return options;
+}
+
+} // namespace
 
 class TestBigOutputs : public QObject {
     Q_OBJECT
@@ -54,16 +84,11 @@ void TestBigOutputs::big_report_keeps_the_window_responsive()
         report += QStringLiteral("Attribute line %1").arg(i).leftJustified(63) + QLatin1Char('\n');
     report = report.trimmed();
 
-    VelloraApp app;
-    app.device_exists = [](const QString &) { return true; };
-    const QString line = QStringLiteral("/dev/sdb     [UUID:1111-2222  ]   1.8T total   900G free");
-    {
-        const QSignalBlocker quiet(app.volumes_box);
-        app.volumes_box->clear();
-        app.path_map.clear();
-        app.volumes_box->addItem(line);
-        app.path_map.insert(line, QStringLiteral("/mnt/b"));
-    }
+    VelloraApp app(every_device_exists());
+    auto *volumes_box = widget<QListWidget>(app, QStringLiteral("volumes_box"));
+    auto *smart_box = widget<QTextEdit>(app, QStringLiteral("smart_box"));
+    auto *output_box = widget<QTextEdit>(app, QStringLiteral("output_box"));
+    fill_volumes(tools, app, {{"/dev/sdb", "/mnt/b", "1111-2222"}});
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
 
@@ -73,30 +98,28 @@ void TestBigOutputs::big_report_keeps_the_window_responsive()
     connect(&ticker, &QTimer::timeout, this, [&] { longest_gap = qMax(longest_gap, since_tick.restart()); });
     since_tick.start();
     ticker.start(10);
-    app.volumes_box->setCurrentRow(0);
+    volumes_box->setCurrentRow(0);
     const QString smart_end = QLatin1String("\n\n") + report + QLatin1Char('\n');
     const QString output_whole =
         QLatin1String("Drive info for /dev/sdb:\n\n--- lsblk ---\n\n\n--- smartctl (i/A/H) ---\n") + report
         + QLatin1String("\n\n");
     // Sizes only while the ticks are counted: the whole text is asked for once, after.
-    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->document()->characterCount() == output_whole.size() + 1
-                                 && app.smart_box->document()->characterCount() > smart_end.size(),
+    QTRY_VERIFY_WITH_TIMEOUT(output_box->document()->characterCount() == output_whole.size() + 1
+                                 && smart_box->document()->characterCount() > smart_end.size(),
                              60000);
     // Let the views lay out the text as they would on screen.
     QTest::qWait(200);
     ticker.stop();
 
-    QVERIFY(app.smart_box->toPlainText().endsWith(smart_end));
-    QCOMPARE(app.output_box->toPlainText(), output_whole);
-#if defined(__SANITIZE_ADDRESS__)
-    // Instrumented Qt calls cost several times as much; a second still
-    // holds for the normal build.
-    const qint64 bound = 3000;
-#else
-    const qint64 bound = 1000;
-#endif
-    QVERIFY2(longest_gap < bound, qPrintable(QStringLiteral("the window stood still for %1 ms").arg(longest_gap)));
-    qInfo("longest pause of the event loop: %lld ms", longest_gap);
+    QVERIFY(smart_box->toPlainText().endsWith(smart_end));
+    QCOMPARE(output_box->toPlainText(), output_whole);
+    // A bound in the machine's own time, whether it is quiet or loaded.
+    const qint64 one_step = one_step_ms(app, smart_box, output_box, report);
+    QVERIFY2(longest_gap < one_step / 2,
+             qPrintable(QStringLiteral("the window stood still for %1 ms; the report in one step holds it %2 ms")
+                            .arg(longest_gap)
+                            .arg(one_step)));
+    qInfo("longest pause of the event loop: %lld ms; the report in one step: %lld ms", longest_gap, one_step);
 }
 
 void TestBigOutputs::newer_report_replaces_one_still_going_in()
@@ -110,34 +133,27 @@ void TestBigOutputs::newer_report_replaces_one_still_going_in()
                  "  yes " + QByteArray(63, 'b') + " | head -n 32768\n"
                  "else printf 'c1\\nc2\\nc3\\n'; fi\n");
 
-    VelloraApp app;
-    app.device_exists = [](const QString &) { return true; };
-    {
-        const QSignalBlocker quiet(app.volumes_box);
-        app.volumes_box->clear();
-        app.path_map.clear();
-        for (const QLatin1String name : {QLatin1String("sdb"), QLatin1String("sdc")}) {
-            const QString line = QStringLiteral("/dev/%1     [UUID:1111-2222  ]   1.8T total   900G free").arg(name);
-            app.volumes_box->addItem(line);
-            app.path_map.insert(line, QStringLiteral("/mnt/") + name);
-        }
-    }
+    VelloraApp app(every_device_exists());
+    auto *volumes_box = widget<QListWidget>(app, QStringLiteral("volumes_box"));
+    auto *smart_box = widget<QTextEdit>(app, QStringLiteral("smart_box"));
+    auto *output_box = widget<QTextEdit>(app, QStringLiteral("output_box"));
+    fill_volumes(tools, app, {{"/dev/sdb", "/mnt/sdb", "1111-2222"}, {"/dev/sdc", "/mnt/sdc", "1111-2222"}});
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
 
-    app.volumes_box->setCurrentRow(0);
-    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdb")), 60000);
+    volumes_box->setCurrentRow(0);
+    QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdb")), 60000);
     // sdb's report is still going in, a piece per turn, when sdc's is asked for.
-    app.volumes_box->setCurrentRow(1);
+    volumes_box->setCurrentRow(1);
     const QString output_whole =
         QStringLiteral("Drive info for /dev/sdc:\n\n--- lsblk ---\n\n\n--- smartctl (i/A/H) ---\nc1\nc2\nc3\n\n");
-    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdc")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdc")), 60000);
     // Time for any left-over piece of sdb's report to turn up.
     QTest::qWait(2000);
-    QCOMPARE(app.output_box->toPlainText(), output_whole);
-    QVERIFY2(app.smart_box->toPlainText().endsWith(QLatin1String("\n\nc1\nc2\nc3\n")),
-             qPrintable(app.smart_box->toPlainText().right(200)));
-    QVERIFY(!app.smart_box->toPlainText().contains(QLatin1Char('b') + QString(62, QLatin1Char('b'))));
+    QCOMPARE(output_box->toPlainText(), output_whole);
+    QVERIFY2(smart_box->toPlainText().endsWith(QLatin1String("\n\nc1\nc2\nc3\n")),
+             qPrintable(smart_box->toPlainText().right(200)));
+    QVERIFY(!smart_box->toPlainText().contains(QLatin1Char('b') + QString(62, QLatin1Char('b'))));
 }
 
 QTEST_MAIN(TestBigOutputs)

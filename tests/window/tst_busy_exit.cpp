@@ -1,4 +1,6 @@
+#include "stand_in_nodes.h"
 #include "support/fake_tools.h"
+#include "window_access.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,8 +15,9 @@ namespace vellora {
 
 namespace {
 
-// /mnt/vN is mounted from /dev/fakeN, a whole disk.
-const QByteArray FINDMNT_SCRIPT = "for t; do :; done\necho \"/dev/fake${t#/mnt/v}\"\n";
+// As many as the driver selects.
+constexpr int VOLUMES = 10;
+
 // The report hangs; a test starts and then shows no result for a long while.
 const QByteArray SMARTCTL_SCRIPT = "case \"$1\" in\n"
                                    "  -i) : > \"$FAKE_DIR/report-waits.$$\"; exec sleep 120 ;;\n"
@@ -34,7 +37,16 @@ private slots:
 void TestBusyExit::closing_ends_the_process_while_workers_wait()
 {
     test::FakeTools tools;
-    tools.script(QStringLiteral("findmnt"), FINDMNT_SCRIPT);
+    const test::StandInNodes nodes;
+    QList<test::FakeVolume> volumes;
+    for (int n = 0; n < VOLUMES; ++n) {
+        nodes.node(QStringLiteral("fake%1").arg(n));
+        volumes.append({QStringLiteral("/dev/fake%1").arg(n), QStringLiteral("/mnt/v%1").arg(n), {}});
+    }
+    test::fake_volumes(tools, volumes);
+    // /mnt/vN is mounted from the whole disk fakeN among the nodes.
+    tools.script(QStringLiteral("findmnt"),
+                 "for t; do :; done\necho \"" + nodes.dir().toUtf8() + "/fake${t#/mnt/v}\"\n");
     tools.script(QStringLiteral("smartctl"), SMARTCTL_SCRIPT);
 
     QProcess driver;

@@ -1,7 +1,10 @@
 #include "tools/password_store.h"
 #include "readers/report_summary.h"
+#include "readers/volume_rows.h"
 #include "support/fake_tools.h"
+#include "window/startup_probe.h"
 #include "window/vellora_app.h"
+#include "window_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +18,10 @@
 
 using vellora::VelloraApp;
 using vellora::test::FakeTools;
+using vellora::test::FakeVolume;
+using vellora::test::fill_volumes;
 using vellora::test::fixture;
+using vellora::test::widget;
 
 namespace {
 
@@ -61,6 +67,23 @@ cat "$FAKE_DIR/report.$name"
 
 const QStringList NODES = {"/dev/sda", "/dev/sda1", "/dev/sdb", "/dev/sdb1"};
 
+// The window's options over the fake devices.
+vellora::VelloraOptions fake_nodes()
+{
+    vellora::VelloraOptions options;
+    options.device_exists = [](const QString &path) { return NODES.contains(path); };
+    return options;
+}
+
+// A volume mounted where FINDMNT_SCRIPT expects it.
+FakeVolume volume_at(const QString &mount_point)
+{
+    const QString source = mount_point == "/mnt/a"   ? "/dev/sda1"
+                           : mount_point == "/mnt/b" ? "/dev/sdb1"
+                                                     : "nas.local:/share";
+    return {source, mount_point, "UUID" + mount_point.section('/', -1)};
+}
+
 // The SMART view style a run of text carries, told by its look.
 QString style_of(const QTextCharFormat &format)
 {
@@ -105,17 +128,12 @@ QString details(const QString &base, const QString &lsblk_info, const QString &s
            + smart_output;
 }
 
-void add_line(VelloraApp &app, const QString &line, const QString &mount_point)
-{
-    app.volumes_box->addItem(line);
-    app.path_map.insert(line, mount_point);
-}
-
 void select_line(VelloraApp &app, const QString &line)
 {
-    const auto items = app.volumes_box->findItems(line, Qt::MatchExactly);
+    auto *volumes_box = widget<QListWidget>(app, "volumes_box");
+    const auto items = volumes_box->findItems(line, Qt::MatchExactly);
     QVERIFY(!items.isEmpty());
-    app.volumes_box->setCurrentItem(items.first());
+    volumes_box->setCurrentItem(items.first());
 }
 
 // Everything a shell script needs, and the fakes but sudo: a PATH on which
@@ -166,8 +184,6 @@ private slots:
 
 private:
     void use_fakes(FakeTools &tools);
-    // Set by use_fakes; the tests' existence test for the fake devices.
-    std::function<bool(const QString &)> fake_nodes;
 };
 
 void TestDriveReport::init()
@@ -181,7 +197,6 @@ void TestDriveReport::use_fakes(FakeTools &tools)
     tools.script("lsblk", LSBLK_SCRIPT);
     tools.script("smartctl", SMARTCTL_SCRIPT);
     tools.write_file("lsblk.table", LSBLK_TABLE.toUtf8());
-    fake_nodes = [](const QString &path) { return NODES.contains(path); };
 }
 
 void TestDriveReport::selection_fills_both_views_data()
@@ -246,19 +261,21 @@ void TestDriveReport::selection_fills_both_views()
     use_fakes(tools);
     tools.write_file("report.sda", report.toUtf8());
     vellora::set_sudo_password(password);
-    VelloraApp app;
-    app.device_exists = fake_nodes;
-    app.analysis_box->setPlainText("earlier verdict");
-    add_line(app, "chosen line", mount_point);
+    VelloraApp app(fake_nodes());
+    auto *smart_box = widget<QTextEdit>(app, "smart_box");
+    auto *output_box = widget<QTextEdit>(app, "output_box");
+    auto *analysis_box = widget<QTextEdit>(app, "analysis_box");
+    analysis_box->setPlainText("earlier verdict");
+    const QStringList lines = fill_volumes(tools, app, {volume_at(mount_point)});
 
-    select_line(app, "chosen line");
-    QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 15000);
+    select_line(app, lines.first());
+    QTRY_VERIFY_WITH_TIMEOUT(!output_box->toPlainText().isEmpty(), 15000);
 
     const QString expected_smart = raw.isEmpty() ? summary : summary + raw + "\n";
-    QCOMPARE(app.smart_box->toPlainText(), expected_smart);
-    QCOMPARE(line_styles(app.smart_box), summary_styles + plain_lines(raw));
-    QCOMPARE(app.output_box->toPlainText(), output);
-    QCOMPARE(app.analysis_box->toPlainText(), QStringLiteral("earlier verdict"));
+    QCOMPARE(smart_box->toPlainText(), expected_smart);
+    QCOMPARE(line_styles(smart_box), summary_styles + plain_lines(raw));
+    QCOMPARE(output_box->toPlainText(), output);
+    QCOMPARE(analysis_box->toPlainText(), QStringLiteral("earlier verdict"));
     QCOMPARE(tools.call_count("sudo"), sudo_calls);
     if (sudo_calls > 0) {
         QCOMPARE(tools.args("lsblk", tools.call_count("lsblk")),
@@ -287,25 +304,26 @@ void TestDriveReport::gathering_failure_is_shown()
     use_fakes(tools);
     tools.write_file("lsblk.table", lsblk_table);
     tools.write_file("report.sda", "never read");
-    VelloraApp app;
-    app.device_exists = fake_nodes;
-    add_line(app, "chosen line", "/mnt/a");
+    VelloraApp app(fake_nodes());
+    auto *smart_box = widget<QTextEdit>(app, "smart_box");
+    auto *output_box = widget<QTextEdit>(app, "output_box");
+    const QStringList lines = fill_volumes(tools, app, {volume_at("/mnt/a")});
     QTemporaryDir bin;
     if (without_sudo) {
         link_path_without_sudo(bin.path());
         qputenv("PATH", bin.path().toLocal8Bit());
     }
 
-    select_line(app, "chosen line");
-    QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 15000);
+    select_line(app, lines.first());
+    QTRY_VERIFY_WITH_TIMEOUT(!output_box->toPlainText().isEmpty(), 15000);
 
-    const QString output = app.output_box->toPlainText();
+    const QString output = output_box->toPlainText();
     const QString prefix = QStringLiteral("⚠ Error getting drive info: ");
     QVERIFY2(output.startsWith(prefix) && output.endsWith("\n\n") && output.size() > prefix.size() + 2,
              qPrintable(output));
     QVERIFY2(output.contains(names), qPrintable(output));
-    QCOMPARE(app.smart_box->toPlainText(), NO_OVERVIEW_BLOCK);
-    QCOMPARE(line_styles(app.smart_box), (QStringList{"heading", "", "", ""}));
+    QCOMPARE(smart_box->toPlainText(), NO_OVERVIEW_BLOCK);
+    QCOMPARE(line_styles(smart_box), (QStringList{"heading", "", "", ""}));
     QCOMPARE(tools.call_count("smartctl"), 0);
 }
 
@@ -324,20 +342,28 @@ void TestDriveReport::selection_without_mount_point_does_nothing()
     FakeTools tools;
     use_fakes(tools);
     tools.write_file("report.sda", "report of drive A");
-    VelloraApp app;
-    app.device_exists = fake_nodes;
-    app.volumes_box->addItem("odd line");
-    if (in_map)
-        app.path_map.insert("odd line", QString());
-    add_line(app, "good line", "/mnt/a");
-    app.smart_box->setPlainText("earlier report");
+    const vellora::DfRow good{"/dev/sda1", "ext4", "100G", "1G", "90G", "10%", "/mnt/a"};
+    const vellora::DfRow odd{"/dev/sdc1", "ext4", "100G", "1G", "90G", "10%", QString()};
+    // df never lists a row without a mount point; the window's first probe can.
+    vellora::StartupProbe first;
+    first.volumes.rows = in_map ? QList{odd, good} : QList{good};
+    first.volumes.uuids.resize(size_t(first.volumes.rows.size()), {"U", nullptr});
+    VelloraApp app(fake_nodes(), [&] { return first; });
+    auto *volumes_box = widget<QListWidget>(app, "volumes_box");
+    auto *smart_box = widget<QTextEdit>(app, "smart_box");
+    auto *output_box = widget<QTextEdit>(app, "output_box");
+    const QString odd_line = in_map ? vellora::volume_line(odd, "U") : QStringLiteral("odd line");
+    if (!in_map)
+        volumes_box->insertItem(0, odd_line);
+    QCOMPARE(volumes_box->count(), 2);
+    smart_box->setPlainText("earlier report");
 
     app.on_volume_select(); // nothing selected yet
-    select_line(app, "odd line");
-    QCOMPARE(app.smart_box->toPlainText(), QStringLiteral("earlier report"));
+    select_line(app, odd_line);
+    QCOMPARE(smart_box->toPlainText(), QStringLiteral("earlier report"));
     // A later good selection shows that only it reached the tools.
-    select_line(app, "good line");
-    QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 15000);
+    select_line(app, vellora::volume_line(good, "U"));
+    QTRY_VERIFY_WITH_TIMEOUT(!output_box->toPlainText().isEmpty(), 15000);
     QCOMPARE(tools.call_count("findmnt"), 1);
     QCOMPARE(tools.args("findmnt", 1).last(), QStringLiteral("/mnt/a"));
 }
@@ -349,21 +375,21 @@ void TestDriveReport::last_finished_report_stays()
     tools.write_file("report.sda", "report of drive A");
     tools.write_file("report.sdb", "report of drive B");
     tools.write_file("hold.sda", "");
-    VelloraApp app;
-    app.device_exists = fake_nodes;
-    add_line(app, "volume A", "/mnt/a");
-    add_line(app, "volume B", "/mnt/b");
+    VelloraApp app(fake_nodes());
+    auto *smart_box = widget<QTextEdit>(app, "smart_box");
+    auto *output_box = widget<QTextEdit>(app, "output_box");
+    const QStringList lines = fill_volumes(tools, app, {volume_at("/mnt/a"), volume_at("/mnt/b")});
 
-    select_line(app, "volume A");
-    select_line(app, "volume B");
-    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith("Drive info for /dev/sdb:"), 15000);
+    select_line(app, lines.at(0));
+    select_line(app, lines.at(1));
+    QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith("Drive info for /dev/sdb:"), 15000);
     QVERIFY(!QFile::exists(tools.dir() + "/done.sda")); // A's worker is still gathering
     tools.write_file("release.sda", "");
-    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith("Drive info for /dev/sda:"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith("Drive info for /dev/sda:"), 15000);
 
-    QVERIFY(app.smart_box->toPlainText().endsWith("\nreport of drive A\n"));
-    QVERIFY(!app.smart_box->toPlainText().contains("drive B"));
-    QVERIFY(!app.output_box->toPlainText().contains("drive B"));
+    QVERIFY(smart_box->toPlainText().endsWith("\nreport of drive A\n"));
+    QVERIFY(!smart_box->toPlainText().contains("drive B"));
+    QVERIFY(!output_box->toPlainText().contains("drive B"));
 }
 
 void TestDriveReport::window_keeps_running_while_report_gathers()
@@ -372,49 +398,56 @@ void TestDriveReport::window_keeps_running_while_report_gathers()
     use_fakes(tools);
     tools.write_file("report.sda", "report of drive A");
     tools.write_file("hold.sda", "");
-    VelloraApp app;
-    app.device_exists = fake_nodes;
-    add_line(app, "volume A", "/mnt/a");
-    app.smart_box->setPlainText("earlier report");
-    app.output_box->setPlainText("earlier details");
+    VelloraApp app(fake_nodes());
+    auto *smart_box = widget<QTextEdit>(app, "smart_box");
+    auto *output_box = widget<QTextEdit>(app, "output_box");
+    const QStringList lines = fill_volumes(tools, app, {volume_at("/mnt/a")});
+    smart_box->setPlainText("earlier report");
+    output_box->setPlainText("earlier details");
 
-    select_line(app, "volume A");
+    select_line(app, lines.first());
     // The selection has returned while smartctl is held: it never waits for it.
     QTRY_COMPARE_WITH_TIMEOUT(tools.call_count("smartctl"), 1, 15000);
     QVERIFY(!QFile::exists(tools.dir() + "/done.sda"));
     bool timer_ran = false;
     QTimer::singleShot(0, &app, [&] { timer_ran = true; });
     QTRY_VERIFY(timer_ran);
-    app.output_box->moveCursor(QTextCursor::End);
-    QTest::keyClicks(app.output_box, " typed");
-    QCOMPARE(app.output_box->toPlainText(), QStringLiteral("earlier details typed"));
-    QCOMPARE(app.smart_box->toPlainText(), QStringLiteral("earlier report"));
+    output_box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(output_box, " typed");
+    QCOMPARE(output_box->toPlainText(), QStringLiteral("earlier details typed"));
+    QCOMPARE(smart_box->toPlainText(), QStringLiteral("earlier report"));
 
     tools.write_file("release.sda", "");
-    QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith("Drive info for /dev/sda:"), 15000);
-    QVERIFY(app.smart_box->toPlainText().endsWith("\nreport of drive A\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith("Drive info for /dev/sda:"), 15000);
+    QVERIFY(smart_box->toPlainText().endsWith("\nreport of drive A\n"));
 }
 
 void TestDriveReport::real_drive_report()
 {
     vellora::set_sudo_password("unused by root");
     VelloraApp app; // the real tools, sudo and smartctl
+    auto *smart_box = widget<QTextEdit>(app, "smart_box");
+    auto *output_box = widget<QTextEdit>(app, "output_box");
     const std::optional<QString> base = app.resolve_base_device("/");
     if (!base)
         QSKIP("the root file system is not on a drive here");
-    add_line(app, "root volume", "/");
+    // Listed through the fakes, which are gone again before the report runs.
+    const QString line = [&] {
+        FakeTools listing;
+        return fill_volumes(listing, app, {{*base, "/", {}}}).first();
+    }();
 
-    select_line(app, "root volume");
-    QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 90000);
+    select_line(app, line);
+    QTRY_VERIFY_WITH_TIMEOUT(!output_box->toPlainText().isEmpty(), 90000);
 
     const QString raw = run_myself("sudo", {"-S", "smartctl", "-i", "-A", "-H", *base}, "unused by root\n");
     const QString lsblk_info = run_myself("lsblk", {"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", *base});
     QVERIFY(!raw.isEmpty());
     const QString summary = vellora::interpret_smart_summary(raw);
-    QCOMPARE(without_clock(app.smart_box->toPlainText()),
+    QCOMPARE(without_clock(smart_box->toPlainText()),
              without_clock(HEADING + "\n" + summary + "\n" + RULE + "\n\n" + raw + "\n"));
-    QCOMPARE(line_styles(app.smart_box).first(), QStringLiteral("heading"));
-    QCOMPARE(without_clock(app.output_box->toPlainText()), without_clock(details(*base, lsblk_info, raw) + "\n\n"));
+    QCOMPARE(line_styles(smart_box).first(), QStringLiteral("heading"));
+    QCOMPARE(without_clock(output_box->toPlainText()), without_clock(details(*base, lsblk_info, raw) + "\n\n"));
 }
 
 QTEST_MAIN(TestDriveReport)

@@ -5,11 +5,11 @@
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
 #include "window/vellora_app.h"
+#include "window_access.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSignalBlocker>
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QtTest>
@@ -21,7 +21,9 @@ using namespace std::chrono_literals;
 using vellora::VelloraApp;
 using vellora::test::FakeTools;
 using vellora::test::MessageBoxCatcher;
+using vellora::test::fill_volumes;
 using vellora::test::fixture;
+using vellora::test::widget;
 
 namespace {
 
@@ -100,19 +102,19 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
     StderrCapture err;
     QStringList shown; // every text the user was shown
     {
-        VelloraApp app;
-        app.device_exists = [](const QString &) { return true; };
-        app.selftest_timing = {10ms, 5s, 5s};
-        const QString line = QStringLiteral("/dev/sdb1    [UUID:1111-2222  ]   1.8T total   900G free");
-        {
-            const QSignalBlocker quiet(app.volumes_box);
-            app.volumes_box->clear();
-            app.path_map.clear();
-            app.volumes_box->addItem(line);
-            app.path_map.insert(line, QStringLiteral("/mnt/b"));
-        }
+        vellora::VelloraOptions options;
+        options.device_exists = [](const QString &) { return true; };
+        options.selftest_timing = {10ms, 5s, 5s};
+        VelloraApp app(options);
+        auto *pw_entry = widget<QLineEdit>(app, QStringLiteral("pw_entry"));
+        auto *volumes_box = widget<QListWidget>(app, QStringLiteral("volumes_box"));
+        auto *smart_box = widget<QTextEdit>(app, QStringLiteral("smart_box"));
+        auto *unmount_entry = widget<QLineEdit>(app, QStringLiteral("unmount_entry"));
+        auto *output_box = widget<QTextEdit>(app, QStringLiteral("output_box"));
+        auto *analysis_box = widget<QTextEdit>(app, QStringLiteral("analysis_box"));
+        fill_volumes(tools, app, {{"/dev/sdb1", "/mnt/b", "1111-2222"}});
 
-        app.pw_entry->setText(PASSWORD);
+        pw_entry->setText(PASSWORD);
         {
             MessageBoxCatcher saved;
             app.save_password();
@@ -120,25 +122,25 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
         }
         QCOMPARE(vellora::sudo_password(), PASSWORD);
 
-        app.volumes_box->setCurrentRow(0);
-        QTRY_VERIFY_WITH_TIMEOUT(app.output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdb")),
+        volumes_box->setCurrentRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdb")),
                                  30000);
-        shown << app.smart_box->toPlainText() << app.output_box->toPlainText();
-        QVERIFY2(app.smart_box->toPlainText().contains(QLatin1String("PASSED")), qPrintable(app.smart_box->toPlainText()));
+        shown << smart_box->toPlainText() << output_box->toPlainText();
+        QVERIFY2(smart_box->toPlainText().contains(QLatin1String("PASSED")), qPrintable(smart_box->toPlainText()));
 
         app.start_smart_test(QStringLiteral("short"));
-        QTRY_VERIFY_WITH_TIMEOUT(app.analysis_box->toPlainText().contains(QLatin1String("completed without error")),
+        QTRY_VERIFY_WITH_TIMEOUT(analysis_box->toPlainText().contains(QLatin1String("completed without error")),
                                  30000);
-        shown << app.output_box->toPlainText() << app.analysis_box->toPlainText();
+        shown << output_box->toPlainText() << analysis_box->toPlainText();
 
-        app.unmount_entry->setText(QStringLiteral("/dev/sdb"));
+        unmount_entry->setText(QStringLiteral("/dev/sdb"));
         {
             MessageBoxCatcher done;
             app.unmount_drive();
             QCOMPARE(done.title, QStringLiteral("Drive Unmounted"));
             shown << done.title + done.text;
         }
-        shown << app.smart_box->toPlainText() << app.output_box->toPlainText() << app.analysis_box->toPlainText();
+        shown << smart_box->toPlainText() << output_box->toPlainText() << analysis_box->toPlainText();
     }
     vellora::set_sudo_password(QString());
     const QByteArray stderr_text = err.text();

@@ -4,6 +4,7 @@
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
 #include "unstartable_sudo.h"
+#include "window_access.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -100,7 +101,7 @@ void TestPowerOff::unmounts_and_powers_off()
     tools.script(QStringLiteral("udisksctl"), power_off_answer, 2);
     set_sudo_password(password);
     VelloraApp app;
-    app.unmount_entry->setText(entry);
+    test::widget<QLineEdit>(app, QStringLiteral("unmount_entry"))->setText(entry);
 
     test::MessageBoxCatcher dialog;
     app.unmount_drive();
@@ -123,7 +124,7 @@ void TestPowerOff::unstartable_sudo_shows_the_failure()
     test::FakeTools tools;
     set_sudo_password(QStringLiteral("pw"));
     VelloraApp app;
-    app.unmount_entry->setText(QStringLiteral("/dev/sdb"));
+    test::widget<QLineEdit>(app, QStringLiteral("unmount_entry"))->setText(QStringLiteral("/dev/sdb"));
     const test::UnstartableSudo no_sudo;
 
     test::MessageBoxCatcher dialog;

@@ -3,6 +3,7 @@
 // Needs root and loop devices; skipped with a reason otherwise.
 #include "tools/password_store.h"
 #include "window/vellora_app.h"
+#include "window_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@
 #include <unistd.h>
 
 using vellora::VelloraApp;
+using vellora::test::mount_point_of;
+using vellora::test::shown_lines;
+using vellora::test::widget;
 
 namespace {
 
@@ -236,9 +240,9 @@ void TestRealDevices::cleanupTestCase()
 QString TestRealDevices::line_of(const QString &mount)
 {
     app->list_volumes();
-    for (auto it = app->path_map.cbegin(); it != app->path_map.cend(); ++it) {
-        if (it.value() == mount)
-            return it.key();
+    for (const QString &line : shown_lines(*app)) {
+        if (mount_point_of(*app, line) == mount)
+            return line;
     }
     return {};
 }
@@ -249,19 +253,20 @@ void TestRealDevices::list_lines_carry_real_uuids_and_whole_mount_points()
         const QString uuid = tool_text("blkid", {"-s", "UUID", "-o", "value", device});
         QVERIFY2(uuid.size() == 36, qPrintable(device + ": " + uuid));
         const QString line = line_of(mount);
-        QVERIFY2(!line.isEmpty(), qPrintable(mount + " is not listed; output: " + app->output_box->toPlainText()));
+        QVERIFY2(!line.isEmpty(), qPrintable(mount + " is not listed; output: "
+                                             + widget<QTextEdit>(*app, "output_box")->toPlainText()));
         QVERIFY2(line.startsWith(device + QLatin1Char(' ')), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral(" [UUID:") + uuid + QStringLiteral("] ")), qPrintable(line));
-        QCOMPARE(app->path_map.value(line), mount);
-        QVERIFY(!app->volumes_box->findItems(line, Qt::MatchExactly).isEmpty());
+        QCOMPARE(mount_point_of(*app, line), mount);
+        QVERIFY(!widget<QListWidget>(*app, "volumes_box")->findItems(line, Qt::MatchExactly).isEmpty());
     }
     QVERIFY2(!QFile::exists(run_dir + QStringLiteral("/x")), "a shell ran the mount point's $(touch x)");
 }
 
 void TestRealDevices::lines_resolve_to_their_loop_disks()
 {
-    QCOMPARE(app->resolve_base_device(app->path_map.value(line_of(partition_mount))), partitioned_disk);
-    QCOMPARE(app->resolve_base_device(app->path_map.value(line_of(whole_mount))), whole_disk);
+    QCOMPARE(app->resolve_base_device(mount_point_of(*app, line_of(partition_mount))), partitioned_disk);
+    QCOMPARE(app->resolve_base_device(mount_point_of(*app, line_of(whole_mount))), whole_disk);
     QCOMPARE(app->resolve_base_device(partition), partitioned_disk);
     QVERIFY2(!QFile::exists(run_dir + QStringLiteral("/x")), "a shell ran the mount point's $(touch x)");
 }
@@ -271,20 +276,23 @@ void TestRealDevices::drive_report_shows_the_real_tools_verbatim()
     for (const auto &[disk, mount] : {std::pair{partitioned_disk, partition_mount}, std::pair{whole_disk, whole_mount}}) {
         const QString line = line_of(mount);
         QVERIFY2(!line.isEmpty(), qPrintable(mount));
-        app->smart_box->clear();
-        app->output_box->clear();
-        app->volumes_box->setCurrentItem(app->volumes_box->findItems(line, Qt::MatchExactly).first());
-        QTRY_VERIFY_WITH_TIMEOUT(!app->output_box->toPlainText().isEmpty(), 60000);
+        auto *volumes_box = widget<QListWidget>(*app, "volumes_box");
+        auto *smart_box = widget<QTextEdit>(*app, "smart_box");
+        auto *output_box = widget<QTextEdit>(*app, "output_box");
+        smart_box->clear();
+        output_box->clear();
+        volumes_box->setCurrentItem(volumes_box->findItems(line, Qt::MatchExactly).first());
+        QTRY_VERIFY_WITH_TIMEOUT(!output_box->toPlainText().isEmpty(), 60000);
 
         const QString lsblk = tool_text("lsblk", {"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", disk});
         const QString smartctl = tool_text("smartctl", {"-i", "-A", "-H", disk});
         QVERIFY2(lsblk.contains(QFileInfo(disk).fileName()), qPrintable(lsblk));
         QVERIFY(!smartctl.isEmpty());
-        QCOMPARE(app->output_box->toPlainText(),
+        QCOMPARE(output_box->toPlainText(),
                  QStringLiteral("Drive info for %1:\n\n--- lsblk ---\n%2\n\n--- smartctl (i/A/H) ---\n%3\n\n")
                      .arg(disk, lsblk, smartctl));
-        QVERIFY2(app->smart_box->toPlainText().endsWith(QStringLiteral("\n\n") + smartctl + QLatin1Char('\n')),
-                 qPrintable(app->smart_box->toPlainText()));
+        QVERIFY2(smart_box->toPlainText().endsWith(QStringLiteral("\n\n") + smartctl + QLatin1Char('\n')),
+                 qPrintable(smart_box->toPlainText()));
     }
     QVERIFY2(!QFile::exists(run_dir + QStringLiteral("/x")), "a shell ran the mount point's $(touch x)");
 }

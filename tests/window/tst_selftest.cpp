@@ -4,6 +4,7 @@
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
 #include "unstartable_sudo.h"
+#include "window_access.h"
 
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -153,9 +154,19 @@ private:
     int saved = -1;
 };
 
-const QString LINE_B = QStringLiteral("/dev/sdb1    [UUID:1111-2222  ]   1.8T total   900G free");
-const QString LINE_C = QStringLiteral("/dev/sdc1    [UUID:3333-4444  ]   931G total   100G free");
-const QString LINE_NONE = QStringLiteral("server:/export [UUID:root        ]    10T total     2T free");
+// The rows of the scenario's volume list.
+constexpr int ROW_B = 0;
+constexpr int ROW_C = 1;
+constexpr int ROW_NONE = 2;
+
+// The window's options: every device exists, and self-tests take timing.
+VelloraOptions scenario_options(const SelfTestTiming &timing)
+{
+    VelloraOptions options;
+    options.device_exists = [](const QString &) { return true; };
+    options.selftest_timing = timing;
+    return options;
+}
 
 // The window over fake tools, with three volumes: /mnt/b on /dev/sdb, /mnt/c
 // on /dev/sdc and a network share without a device. Self-tests poll every
@@ -163,8 +174,15 @@ const QString LINE_NONE = QStringLiteral("server:/export [UUID:root        ]    
 struct Scenario {
     test::FakeTools tools;
     VelloraApp app;
+    QListWidget *volumes_box;
+    QTextEdit *output_box;
+    QTextEdit *analysis_box;
 
-    Scenario()
+    explicit Scenario(const SelfTestTiming &timing = {1ms, 60s, 60s})
+        : app(scenario_options(timing))
+        , volumes_box(test::widget<QListWidget>(app, QStringLiteral("volumes_box")))
+        , output_box(test::widget<QTextEdit>(app, QStringLiteral("output_box")))
+        , analysis_box(test::widget<QTextEdit>(app, QStringLiteral("analysis_box")))
     {
         tools.script(QStringLiteral("findmnt"), "for last; do :; done\n"
                                                 "case \"$last\" in\n"
@@ -172,26 +190,18 @@ struct Scenario {
                                                 "  /mnt/c) echo /dev/sdc ;;\n"
                                                 "  *) echo server:/export ;;\n"
                                                 "esac\n");
-        app.device_exists = [](const QString &) { return true; };
-        app.selftest_timing = {1ms, 60s, 60s};
-        // Selections here start no drive report: its smartctl calls would mix
-        // with the scripted ones.
-        const QSignalBlocker quiet(app.volumes_box);
-        app.volumes_box->clear();
-        app.path_map.clear();
-        for (const auto &[line, mount] : {std::pair{LINE_B, QStringLiteral("/mnt/b")},
-                                          std::pair{LINE_C, QStringLiteral("/mnt/c")},
-                                          std::pair{LINE_NONE, QStringLiteral("/mnt/share")}}) {
-            app.volumes_box->addItem(line);
-            app.path_map.insert(line, mount);
-        }
+        test::fill_volumes(tools, app,
+                           {{"/dev/sdb1", "/mnt/b", "1111-2222"},
+                            {"/dev/sdc1", "/mnt/c", "3333-4444"},
+                            {"server:/export", "/mnt/share", {}}});
     }
 
-    void select(const QString &line)
+    // Selections here start no drive report: its smartctl calls would mix
+    // with the scripted ones.
+    void select(int row)
     {
-        const QSignalBlocker quiet(app.volumes_box);
-        const QList<QListWidgetItem *> items = app.volumes_box->findItems(line, Qt::MatchExactly);
-        app.volumes_box->setCurrentItem(items.value(0), QItemSelectionModel::ClearAndSelect);
+        const QSignalBlocker quiet(volumes_box);
+        volumes_box->setCurrentItem(volumes_box->item(row), QItemSelectionModel::ClearAndSelect);
     }
 
     // smartctl's answer to each call in turn; the last one stays.
@@ -202,7 +212,7 @@ struct Scenario {
         tools.answer(QStringLiteral("smartctl"), answers.constLast().toUtf8());
     }
 
-    int blocks() const { return int(app.analysis_box->toPlainText().count(HEAD)); }
+    int blocks() const { return int(analysis_box->toPlainText().count(HEAD)); }
 };
 
 } // namespace
@@ -294,14 +304,12 @@ void TestSelfTest::runs_a_test()
     QFETCH(QString, log);
     QFETCH(int, smartctl_calls);
 
-    Scenario s;
+    Scenario s({1ms, std::chrono::milliseconds(short_limit_ms), std::chrono::milliseconds(long_limit_ms)});
     s.tools.accept_password(QStringLiteral("pw"));
     set_sudo_password(password);
     s.smartctl_answers(answers);
-    s.app.selftest_timing.short_limit = std::chrono::milliseconds(short_limit_ms);
-    s.app.selftest_timing.long_limit = std::chrono::milliseconds(long_limit_ms);
-    s.app.analysis_box->setPlainText(QStringLiteral("earlier results"));
-    s.select(LINE_B);
+    s.analysis_box->setPlainText(QStringLiteral("earlier results"));
+    s.select(ROW_B);
 
     test::MessageBoxCatcher dialog;
     s.app.start_smart_test(test_type);
@@ -309,12 +317,12 @@ void TestSelfTest::runs_a_test()
 
     QCOMPARE(dialog.seen, 0);
     // The runner hands back trimmed answers.
-    QCOMPARE(s.app.analysis_box->toPlainText(),
+    QCOMPARE(s.analysis_box->toPlainText(),
              QStringLiteral("earlier results") + block(msg, line, log.trimmed()));
-    QCOMPARE(colour_at(s.app.analysis_box, msg), colour_of(tag));
+    QCOMPARE(colour_at(s.analysis_box, msg), colour_of(tag));
     if (!line.isEmpty())
-        QVERIFY(colour_at(s.app.analysis_box, line) != colour_of(tag));
-    QCOMPARE(s.app.output_box->toPlainText(), QStringLiteral("Running ") + test_type
+        QVERIFY(colour_at(s.analysis_box, line) != colour_of(tag));
+    QCOMPARE(s.output_box->toPlainText(), QStringLiteral("Running ") + test_type
                                                   + QStringLiteral(" SMART self-test on /dev/sdb...\n")
                                                   + start_shown.trimmed() + '\n');
 
@@ -349,11 +357,11 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
                    "       echo 'No self-tests have been logged.'\n"
                    "     fi ;;\n"
                    "esac\n");
-    s.select(LINE_B);
+    s.select(ROW_B);
     s.app.start_smart_test(QStringLiteral("short"));
-    s.select(LINE_C);
+    s.select(ROW_C);
     s.app.start_smart_test(QStringLiteral("long"));
-    QCOMPARE(s.app.output_box->toPlainText(), QStringLiteral("Running long SMART self-test on /dev/sdc...\n"));
+    QCOMPARE(s.output_box->toPlainText(), QStringLiteral("Running long SMART self-test on /dev/sdc...\n"));
 
     QTRY_VERIFY_WITH_TIMEOUT(!s.tools.read_file(QStringLiteral("started-sdb")).isEmpty()
                                  && !s.tools.read_file(QStringLiteral("started-sdc")).isEmpty(),
@@ -365,13 +373,13 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
 
     const QString sdc = QStringLiteral("# 1  Short offline  Completed without error  00%  1234  sdc");
     const QString sdb = QStringLiteral("# 1  Short offline  Completed without error  00%  1234  sdb");
-    QCOMPARE(s.app.analysis_box->toPlainText(), block(PASSED, sdc, sdc) + block(PASSED, sdb, sdb));
+    QCOMPARE(s.analysis_box->toPlainText(), block(PASSED, sdc, sdc) + block(PASSED, sdb, sdb));
 }
 
 void TestSelfTest::finds_no_drive_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("selected"); // empty: nothing selected
+    QTest::addColumn<int>("selected"); // -1: nothing selected
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
@@ -380,22 +388,22 @@ void TestSelfTest::finds_no_drive_data()
     const int critical = QMessageBox::Critical;
     for (const QString &action : {QStringLiteral("short"), QStringLiteral("long"), QStringLiteral("view")}) {
         QTest::addRow("%s, nothing selected", qPrintable(action))
-            << action << QString() << warning << "No Drive Selected" << "Please select a mounted drive first.";
+            << action << -1 << warning << "No Drive Selected" << "Please select a mounted drive first.";
         QTest::addRow("%s, no device", qPrintable(action))
-            << action << LINE_NONE << critical << "Error" << "Could not determine base device for selected mount.";
+            << action << ROW_NONE << critical << "Error" << "Could not determine base device for selected mount.";
     }
 }
 
 void TestSelfTest::finds_no_drive()
 {
     QFETCH(QString, action);
-    QFETCH(QString, selected);
+    QFETCH(int, selected);
 
     Scenario s;
     set_sudo_password(QStringLiteral("pw"));
-    if (!selected.isEmpty())
+    if (selected >= 0)
         s.select(selected);
-    s.app.output_box->setPlainText(QStringLiteral("earlier output"));
+    s.output_box->setPlainText(QStringLiteral("earlier output"));
 
     test::MessageBoxCatcher dialog;
     if (action == QLatin1String("view"))
@@ -408,9 +416,9 @@ void TestSelfTest::finds_no_drive()
     QTEST(dialog.title, "title");
     QTEST(dialog.text, "text");
     // Nothing started: the output view is cleared only once a drive is found.
-    QCOMPARE(s.app.output_box->toPlainText(), QStringLiteral("earlier output"));
+    QCOMPARE(s.output_box->toPlainText(), QStringLiteral("earlier output"));
     QCOMPARE(s.tools.call_count(QStringLiteral("sudo")), 0);
-    QCOMPARE(s.tools.call_count(QStringLiteral("findmnt")), selected.isEmpty() ? 0 : 1);
+    QCOMPARE(s.tools.call_count(QStringLiteral("findmnt")), selected < 0 ? 0 : 1);
 }
 
 void TestSelfTest::log_view_replaces_the_output()
@@ -418,16 +426,16 @@ void TestSelfTest::log_view_replaces_the_output()
     Scenario s;
     set_sudo_password(QStringLiteral("pw"));
     s.smartctl_answers({ata_log()});
-    s.select(LINE_C);
-    s.app.output_box->setPlainText(QStringLiteral("earlier output"));
-    s.app.analysis_box->setPlainText(QStringLiteral("earlier results"));
+    s.select(ROW_C);
+    s.output_box->setPlainText(QStringLiteral("earlier output"));
+    s.analysis_box->setPlainText(QStringLiteral("earlier results"));
 
     test::MessageBoxCatcher dialog;
     s.app.view_selftest_log();
 
     QCOMPARE(dialog.seen, 0);
-    QCOMPARE(s.app.output_box->toPlainText(), ata_log().trimmed() + '\n');
-    QCOMPARE(s.app.analysis_box->toPlainText(), QStringLiteral("earlier results"));
+    QCOMPARE(s.output_box->toPlainText(), ata_log().trimmed() + '\n');
+    QCOMPARE(s.analysis_box->toPlainText(), QStringLiteral("earlier results"));
     QCOMPARE(s.tools.call_count(QStringLiteral("smartctl")), 1);
     QCOMPARE(s.tools.args(QStringLiteral("smartctl"), 1),
              (QStringList{QStringLiteral("-l"), QStringLiteral("selftest"), QStringLiteral("/dev/sdc")}));
@@ -437,7 +445,7 @@ void TestSelfTest::unstartable_sudo_leaves_the_window_usable()
 {
     Scenario s;
     set_sudo_password(QStringLiteral("pw"));
-    s.select(LINE_B);
+    s.select(ROW_B);
     const QString running = QStringLiteral("Running short SMART self-test on /dev/sdb...\n");
     {
         const StderrCapture stderr_text;
@@ -446,14 +454,14 @@ void TestSelfTest::unstartable_sudo_leaves_the_window_usable()
         QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("self-test: ")), 60000);
         s.app.view_selftest_log();
         QVERIFY(stderr_text.text().contains(QLatin1String("view_selftest_log: ")));
-        QCOMPARE(s.app.output_box->toPlainText(), running);
-        QCOMPARE(s.app.analysis_box->toPlainText(), QString());
+        QCOMPARE(s.output_box->toPlainText(), running);
+        QCOMPARE(s.analysis_box->toPlainText(), QString());
     }
     // With sudo back the same window runs a test to its end.
     s.smartctl_answers({NONE_LOGGED, STARTED, LOG_HEADING + PASSED_LINE});
     s.app.start_smart_test(QStringLiteral("short"));
     QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
-    QCOMPARE(s.app.analysis_box->toPlainText(), block(PASSED, PASSED_LINE, (LOG_HEADING + PASSED_LINE).trimmed()));
+    QCOMPARE(s.analysis_box->toPlainText(), block(PASSED, PASSED_LINE, (LOG_HEADING + PASSED_LINE).trimmed()));
 }
 
 } // namespace vellora

@@ -1,4 +1,6 @@
+#include "stand_in_nodes.h"
 #include "support/fake_tools.h"
+#include "window_access.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -18,7 +20,9 @@ private slots:
 void TestSelfTestExit::closing_ends_the_process_while_a_test_waits()
 {
     test::FakeTools tools;
-    tools.script(QStringLiteral("findmnt"), "echo /dev/sdb\n");
+    const test::StandInNodes nodes;
+    test::fake_volumes(tools, {{"/dev/sdb1", "/mnt/b", "1111-2222"}});
+    tools.script(QStringLiteral("findmnt"), "echo '" + nodes.node(QStringLiteral("sdb")).toUtf8() + "'\n");
     // The log never shows a result: the long test's worker would poll every
     // 10 s for 20 minutes.
     tools.script(QStringLiteral("smartctl"), "case \"$1\" in\n"

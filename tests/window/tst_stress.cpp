@@ -3,17 +3,19 @@
 #include "tools/password_store.h"
 #include "support/fake_tools.h"
 #include "window/vellora_app.h"
+#include "window_access.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
 using vellora::VelloraApp;
 using vellora::test::FakeTools;
+using vellora::test::FakeVolume;
+using vellora::test::widget;
 
 namespace {
 
@@ -49,24 +51,26 @@ void TestStress::burst_of_selections_each_report_names_its_device()
     tools.script(QStringLiteral("smartctl"), SMARTCTL_SCRIPT);
     vellora::set_sudo_password(QStringLiteral("pw"));
 
-    VelloraApp app;
-    app.device_exists = [](const QString &) { return true; };
-    {
-        const QSignalBlocker quiet(app.volumes_box);
-        app.volumes_box->clear();
-        app.path_map.clear();
-        for (int n = 0; n < SELECTIONS; ++n) {
-            const QString line = QStringLiteral("/dev/fake%1 [UUID:root        ]     1G total     1G free").arg(n);
-            app.volumes_box->addItem(line);
-            app.path_map.insert(line, QStringLiteral("/mnt/v%1").arg(n));
-        }
-    }
+    vellora::VelloraOptions options;
+    options.device_exists = [](const QString &) { return true; };
+    // Every fake call takes one lock: on a loaded machine fifty workers' queries
+    // queue behind it well past the usual limits.
+    options.run_limits.query = std::chrono::seconds(90);
+    options.run_limits.root_task = std::chrono::seconds(120);
+    VelloraApp app(options);
+    auto *volumes_box = widget<QListWidget>(app, QStringLiteral("volumes_box"));
+    auto *smart_box = widget<QTextEdit>(app, QStringLiteral("smart_box"));
+    auto *output_box = widget<QTextEdit>(app, QStringLiteral("output_box"));
+    QList<FakeVolume> volumes;
+    for (int n = 0; n < SELECTIONS; ++n)
+        volumes.append({QStringLiteral("/dev/fake%1").arg(n), QStringLiteral("/mnt/v%1").arg(n), {}});
+    vellora::test::fill_volumes(tools, app, volumes);
     app.show();
 
     // Every finished report as the output view showed it, in the order shown.
     QStringList reports;
-    connect(app.output_box, &QTextEdit::textChanged, this, [&] {
-        const QString text = app.output_box->toPlainText();
+    connect(output_box, &QTextEdit::textChanged, this, [&] {
+        const QString text = output_box->toPlainText();
         if (text.startsWith(QLatin1String("Drive info for ")) && text.endsWith(QLatin1String("\n\n"))
             && (reports.isEmpty() || reports.last() != text))
             reports << text;
@@ -85,7 +89,7 @@ void TestStress::burst_of_selections_each_report_names_its_device()
     int clicked = 0;
     QTimer clicker;
     connect(&clicker, &QTimer::timeout, this, [&] {
-        app.volumes_box->setCurrentRow(clicked++);
+        volumes_box->setCurrentRow(clicked++);
         if (clicked == SELECTIONS)
             clicker.stop();
     });
@@ -109,13 +113,14 @@ void TestStress::burst_of_selections_each_report_names_its_device()
     QCOMPARE(devices.size(), SELECTIONS);
 
     // The last report to arrive is the one left, in both views.
-    QCOMPARE(app.output_box->toPlainText(), reports.last());
+    QCOMPARE(output_box->toPlainText(), reports.last());
     const QString last_device = DEVICE.match(reports.last()).captured(1);
-    QVERIFY2(app.smart_box->toPlainText().endsWith(
+    QVERIFY2(smart_box->toPlainText().endsWith(
                  QStringLiteral("Device: /dev/fake%1\nSMART overall-health self-assessment test result: PASSED\n")
                      .arg(last_device)),
-             qPrintable(app.smart_box->toPlainText()));
+             qPrintable(smart_box->toPlainText()));
     QVERIFY2(longest_gap < 2000, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longest_gap)));
+    qInfo("longest pause of the event loop: %lld ms", longest_gap);
     vellora::set_sudo_password(QString());
 }
 

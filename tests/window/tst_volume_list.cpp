@@ -3,11 +3,13 @@
 
 #include "tools/command_runner.h"
 #include "support/fake_tools.h"
+#include "window_access.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -19,6 +21,9 @@
 using vellora::VelloraApp;
 using vellora::test::FakeTools;
 using vellora::test::fixture;
+using vellora::test::mount_point_of;
+using vellora::test::shown_lines;
+using vellora::test::widget;
 
 namespace {
 
@@ -52,12 +57,16 @@ QString numbered_line(int i, const QString &uuid)
         .arg(uuid, -12);
 }
 
-QStringList shown_lines(const VelloraApp &app)
+// The mount point the window keeps for each line it shows.
+MountMap shown_mounts(VelloraApp &app)
 {
-    QStringList lines;
-    for (int i = 0; i < app.volumes_box->count(); ++i)
-        lines << app.volumes_box->item(i)->text();
-    return lines;
+    MountMap mounts;
+    for (const QString &line : shown_lines(app)) {
+        const QString mount = mount_point_of(app, line);
+        if (!mount.isEmpty())
+            mounts.insert(line, mount);
+    }
+    return mounts;
 }
 
 // Plain sh stand-ins, first on PATH, for cases where the recording fakes
@@ -115,6 +124,8 @@ class TestVolumeList : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { vellora::set_run_limits({}); }
+
     void listing_data()
     {
         QTest::addColumn<QByteArray>("df_out");
@@ -181,8 +192,8 @@ private slots:
         VelloraApp app;
 
         QCOMPARE(shown_lines(app), lines);
-        QCOMPARE(app.path_map, mounts);
-        const QString output = app.output_box->toPlainText();
+        QCOMPARE(shown_mounts(app), mounts);
+        const QString output = widget<QTextEdit>(app, "output_box")->toPlainText();
         if (output_pattern.isEmpty())
             QCOMPARE(output, QString());
         else
@@ -214,20 +225,27 @@ private slots:
         tools.answer("df", numbered_rows(2));
         tools.answer("blkid", "U\n");
         VelloraApp app;
-        app.output_box->setPlainText(QStringLiteral("earlier report\n"));
-        app.volumes_box->setCurrentRow(1);
+        auto *volumes_box = widget<QListWidget>(app, "volumes_box");
+        auto *output_box = widget<QTextEdit>(app, "output_box");
+        output_box->setPlainText(QStringLiteral("earlier report\n"));
+        {
+            // A selection to be dropped, without a drive report.
+            const QSignalBlocker quiet(volumes_box);
+            volumes_box->setCurrentRow(1);
+        }
 
         tools.answer("df", numbered_rows(1));
         app.list_volumes();
         QCOMPARE(shown_lines(app), QStringList{numbered_line(1, "U")});
-        QCOMPARE(app.path_map, (MountMap{{numbered_line(1, "U"), "/mnt/1"}}));
-        QVERIFY(app.volumes_box->selectedItems().isEmpty());
+        QCOMPARE(shown_mounts(app), (MountMap{{numbered_line(1, "U"), "/mnt/1"}}));
+        QCOMPARE(mount_point_of(app, numbered_line(2, "U")), QString());
+        QVERIFY(volumes_box->selectedItems().isEmpty());
 
         tools.answer("df", numbered_rows(1), "df: /mnt/gone: Stale file handle\n", 1);
         app.list_volumes();
-        QCOMPARE(app.volumes_box->count(), 0);
-        QVERIFY(app.path_map.isEmpty());
-        QCOMPARE(app.output_box->toPlainText(),
+        QCOMPARE(volumes_box->count(), 0);
+        QCOMPARE(mount_point_of(app, numbered_line(1, "U")), QString());
+        QCOMPARE(output_box->toPlainText(),
                  QStringLiteral("earlier report\nError listing volumes: df exited with status 1\n"));
     }
 
@@ -273,7 +291,7 @@ private slots:
                             "echo \"$s $(date +%s%N)\" > \"$TOOLS/span.${5#/dev/sd}\"\necho U\n");
         VelloraApp app;
 
-        QCOMPARE(app.volumes_box->count(), ROWS);
+        QCOMPARE(shown_lines(app).size(), ROWS);
         QList<std::pair<qint64, qint64>> spans;
         for (int row = 1; row <= ROWS; ++row) {
             const QList<QByteArray> ends = tools.read_file(QStringLiteral("span.%1").arg(row)).trimmed().split(' ');
@@ -296,12 +314,14 @@ private slots:
         PlainTools tools;
         tools.df_prints(numbered_rows(5));
         tools.tool("blkid", "case $5 in /dev/sd2|/dev/sd3|/dev/sd5) exec sleep 60;; esac\necho \"U${5#/dev/sd}\"\n");
-        VelloraApp app;
+        vellora::VelloraOptions options;
+        options.run_limits.query = std::chrono::seconds(2);
+        VelloraApp app(options);
 
         QCOMPARE(shown_lines(app), (QStringList{numbered_line(1, "U1"), numbered_line(2, "root"),
                                                 numbered_line(3, "root"), numbered_line(4, "U4"),
                                                 numbered_line(5, "root")}));
-        QCOMPARE(app.output_box->toPlainText(), QString());
+        QCOMPARE(widget<QTextEdit>(app, "output_box")->toPlainText(), QString());
     }
 
     void df_failures_data()
@@ -331,8 +351,13 @@ private slots:
 
         PlainTools tools;
         tools.tool("df", df_script);
+        vellora::RunLimits limits;
+        limits.df = std::chrono::milliseconds(limit_ms);
+        // A df that ignores SIGTERM is killed this much later.
+        limits.term_grace = std::chrono::milliseconds(200);
+        vellora::set_run_limits(limits);
         try {
-            vellora::run_df(std::chrono::milliseconds(limit_ms));
+            vellora::run_df();
             QFAIL("no failure");
         } catch (const vellora::CommandError &e) {
             QCOMPARE(QString::fromUtf8(e.what()), message);
@@ -364,8 +389,8 @@ private slots:
     {
         QVERIFY(!qgetenv("PATH").contains("fakebin"));
         VelloraApp app;
-        QCOMPARE(app.output_box->toPlainText(), QString());
-        const QStringList roots = app.path_map.keys(QStringLiteral("/"));
+        QCOMPARE(widget<QTextEdit>(app, "output_box")->toPlainText(), QString());
+        const QStringList roots = shown_mounts(app).keys(QStringLiteral("/"));
         QCOMPARE(roots.size(), 1);
         QVERIFY(shown_lines(app).contains(roots.first()));
         static const QRegularExpression line_shape(QStringLiteral("^\\S+ +\\[UUID:.+\\] +\\S+ total +\\S+ free$"));

@@ -3,6 +3,7 @@
 #include "tools/password_store.h"
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
+#include "window_access.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +30,9 @@
 
 using vellora::VelloraApp;
 using vellora::test::FakeTools;
+using vellora::test::mount_point_of;
+using vellora::test::shown_lines;
+using vellora::test::widget;
 
 namespace {
 
@@ -58,14 +62,6 @@ QMenu *options_menu(const VelloraApp &app)
 {
     auto *options = qobject_cast<QToolButton *>(button(app, QStringLiteral("Options")));
     return options ? options->menu() : nullptr;
-}
-
-QStringList shown_lines(const VelloraApp &app)
-{
-    QStringList lines;
-    for (int i = 0; i < app.volumes_box->count(); ++i)
-        lines << app.volumes_box->item(i)->text();
-    return lines;
 }
 
 // The format of the character at position (the one after it).
@@ -103,6 +99,13 @@ class TestWindow : public QObject {
 
     std::unique_ptr<FakeTools> tools;
     std::unique_ptr<VelloraApp> app;
+    QLineEdit *pw_entry = nullptr;
+    QListWidget *volumes_box = nullptr;
+    QTextEdit *smart_box = nullptr;
+    QMenu *smart_menu = nullptr;
+    QLineEdit *unmount_entry = nullptr;
+    QTextEdit *output_box = nullptr;
+    QTextEdit *analysis_box = nullptr;
 
 private slots:
     void init()
@@ -111,6 +114,13 @@ private slots:
         tools->answer("df", DF_TABLE);
         tools->answer("blkid", "U1\n");
         app = std::make_unique<VelloraApp>();
+        pw_entry = widget<QLineEdit>(*app, QStringLiteral("pw_entry"));
+        volumes_box = widget<QListWidget>(*app, QStringLiteral("volumes_box"));
+        smart_box = widget<QTextEdit>(*app, QStringLiteral("smart_box"));
+        smart_menu = widget<QMenu>(*app, QStringLiteral("smart_menu"));
+        unmount_entry = widget<QLineEdit>(*app, QStringLiteral("unmount_entry"));
+        output_box = widget<QTextEdit>(*app, QStringLiteral("output_box"));
+        analysis_box = widget<QTextEdit>(*app, QStringLiteral("analysis_box"));
         app->show();
         QVERIFY(QTest::qWaitForWindowActive(app.get()));
     }
@@ -127,8 +137,8 @@ private slots:
         QCOMPARE(app->windowTitle(), QStringLiteral("Vellora \u2014 Drive Diagnostic Tool"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("vellora"));
         QCOMPARE(shown_lines(*app).size(), 2);
-        QCOMPARE(app->unmount_entry->text(), QStringLiteral("/dev/sdX"));
-        QCOMPARE(app->pw_entry->echoMode(), QLineEdit::Password);
+        QCOMPARE(unmount_entry->text(), QStringLiteral("/dev/sdX"));
+        QCOMPARE(pw_entry->echoMode(), QLineEdit::Password);
     }
 
     void save_password_data()
@@ -154,7 +164,7 @@ private slots:
         QFETCH(QString, text);
 
         vellora::set_sudo_password(QStringLiteral("earlier"));
-        app->pw_entry->setText(typed);
+        pw_entry->setText(typed);
         vellora::test::MessageBoxCatcher dialog;
         button(*app, QStringLiteral("Save"))->click();
 
@@ -163,7 +173,7 @@ private slots:
         QCOMPARE(dialog.title, QStringLiteral("Authorization"));
         QCOMPARE(dialog.text, text);
         QCOMPARE(dialog.icon, icon);
-        QCOMPARE(app->pw_entry->text(), typed);
+        QCOMPARE(pw_entry->text(), typed);
     }
 
     void clearing_data()
@@ -178,52 +188,52 @@ private slots:
     {
         QFETCH(bool, from_menu);
         {
-            const QSignalBlocker no_report(app->volumes_box);
-            app->volumes_box->setCurrentRow(1);
+            const QSignalBlocker no_report(volumes_box);
+            volumes_box->setCurrentRow(1);
         }
-        app->pw_entry->setText(QStringLiteral("pw"));
-        app->unmount_entry->setText(QStringLiteral("/dev/sdb"));
-        app->append_styled(app->smart_box, QStringLiteral("PASSED\n"), QStringLiteral("success"));
-        app->append_styled(app->output_box, QStringLiteral("details\n"));
-        app->append_styled(app->analysis_box, QStringLiteral("verdict\n"), QStringLiteral("fail"));
+        pw_entry->setText(QStringLiteral("pw"));
+        unmount_entry->setText(QStringLiteral("/dev/sdb"));
+        app->append_styled(smart_box, QStringLiteral("PASSED\n"), QStringLiteral("success"));
+        app->append_styled(output_box, QStringLiteral("details\n"));
+        app->append_styled(analysis_box, QStringLiteral("verdict\n"), QStringLiteral("fail"));
 
         if (from_menu)
             menu_action(options_menu(*app), QStringLiteral("Clear Results"))->trigger();
         else
             button(*app, QStringLiteral("Clear Fields"))->click();
 
-        QVERIFY(app->smart_box->document()->isEmpty());
-        QVERIFY(app->output_box->document()->isEmpty());
-        QVERIFY(app->analysis_box->document()->isEmpty());
+        QVERIFY(smart_box->document()->isEmpty());
+        QVERIFY(output_box->document()->isEmpty());
+        QVERIFY(analysis_box->document()->isEmpty());
         QCOMPARE(shown_lines(*app).size(), 2);
-        QCOMPARE(app->volumes_box->currentRow(), 1);
-        QVERIFY(app->volumes_box->item(1)->isSelected());
-        QCOMPARE(app->pw_entry->text(), QStringLiteral("pw"));
-        QCOMPARE(app->unmount_entry->text(), QStringLiteral("/dev/sdb"));
+        QCOMPARE(volumes_box->currentRow(), 1);
+        QVERIFY(volumes_box->item(1)->isSelected());
+        QCOMPARE(pw_entry->text(), QStringLiteral("pw"));
+        QCOMPARE(unmount_entry->text(), QStringLiteral("/dev/sdb"));
     }
 
     void refresh_drives()
     {
         {
-            const QSignalBlocker no_report(app->volumes_box);
-            app->volumes_box->setCurrentRow(0);
+            const QSignalBlocker no_report(volumes_box);
+            volumes_box->setCurrentRow(0);
         }
-        app->append_styled(app->smart_box, QStringLiteral("report\n"));
-        app->append_styled(app->output_box, QStringLiteral("details\n"));
-        app->append_styled(app->analysis_box, QStringLiteral("verdict\n"));
+        app->append_styled(smart_box, QStringLiteral("report\n"));
+        app->append_styled(output_box, QStringLiteral("details\n"));
+        app->append_styled(analysis_box, QStringLiteral("verdict\n"));
         tools->answer("df", DF_TABLE + "/dev/sdc1 ext4 1.8T 1.0T 800G 56% /media/user/My Passport\n");
         tools->answer("blkid", "U2\n");
 
         menu_action(options_menu(*app), QStringLiteral("Refresh Drives"))->trigger();
 
-        QVERIFY(app->smart_box->document()->isEmpty());
-        QVERIFY(app->output_box->document()->isEmpty());
-        QVERIFY(app->analysis_box->document()->isEmpty());
+        QVERIFY(smart_box->document()->isEmpty());
+        QVERIFY(output_box->document()->isEmpty());
+        QVERIFY(analysis_box->document()->isEmpty());
         const QStringList lines = shown_lines(*app);
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.first().contains(QStringLiteral("[UUID:U2")));
-        QCOMPARE(app->path_map.value(lines.last()), QStringLiteral("/media/user/My Passport"));
-        QVERIFY(app->volumes_box->selectedItems().isEmpty());
+        QCOMPARE(mount_point_of(*app, lines.last()), QStringLiteral("/media/user/My Passport"));
+        QVERIFY(volumes_box->selectedItems().isEmpty());
     }
 
     void options_menu_entries()
@@ -263,7 +273,7 @@ private slots:
         QFETCH(QString, foreground);
         QFETCH(QString, background);
 
-        auto *box = app->findChild<QTextEdit *>(view);
+        auto *box = widget<QTextEdit>(*app, view);
         app->append_styled(box, QStringLiteral("before\n"), QStringLiteral("caution"));
         const int start = box->document()->characterCount() - 1;
         app->append_styled(box, QStringLiteral("styled\n"), style);
@@ -287,8 +297,8 @@ private slots:
 
     void smart_heading_style()
     {
-        app->append_styled(app->smart_box, QStringLiteral("SUMMARY OF ANALYSIS\n"), QStringLiteral("heading"));
-        const QTextCharFormat heading = format_at(app->smart_box, 0);
+        app->append_styled(smart_box, QStringLiteral("SUMMARY OF ANALYSIS\n"), QStringLiteral("heading"));
+        const QTextCharFormat heading = format_at(smart_box, 0);
         QCOMPARE(heading.fontWeight(), int(QFont::Bold));
         QCOMPARE(heading.fontPointSize(), 11.0);
         QCOMPARE(heading.fontFamilies().toStringList().value(0),
@@ -320,45 +330,45 @@ private slots:
         QString text;
         for (int i = 1; i <= 200; ++i)
             text += QStringLiteral("line %1\n").arg(i);
-        app->append_styled(app->smart_box, text);
-        QTextCursor partial(app->smart_box->document());
+        app->append_styled(smart_box, text);
+        QTextCursor partial(smart_box->document());
         partial.setPosition(0);
         partial.setPosition(4, QTextCursor::KeepAnchor);
-        app->smart_box->setTextCursor(partial);
+        smart_box->setTextCursor(partial);
         QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
-        app->smart_box->setFocus();
-        QCOMPARE(QApplication::focusWidget(), app->smart_box);
+        smart_box->setFocus();
+        QCOMPARE(QApplication::focusWidget(), smart_box);
 
-        QTest::keyClick(app->smart_box, Qt::Key(key), modifiers);
+        QTest::keyClick(smart_box, Qt::Key(key), modifiers);
 
-        QCOMPARE(app->smart_box->toPlainText(), text);
-        QCOMPARE(app->smart_box->textCursor().selectedText(), QStringLiteral("line"));
-        QCOMPARE(app->smart_box->verticalScrollBar()->value(), 0);
+        QCOMPARE(smart_box->toPlainText(), text);
+        QCOMPARE(smart_box->textCursor().selectedText(), QStringLiteral("line"));
+        QCOMPARE(smart_box->verticalScrollBar()->value(), 0);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("on the clipboard"));
-        QCOMPARE(QApplication::focusWidget(), app->smart_box);
+        QCOMPARE(QApplication::focusWidget(), smart_box);
     }
 
     // Selected with the mouse, copied through the view's own menu.
     void smart_view_copies_mouse_selection()
     {
-        app->append_styled(app->smart_box, QStringLiteral("alpha beta\ngamma\n"));
+        app->append_styled(smart_box, QStringLiteral("alpha beta\ngamma\n"));
         QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
-        QWidget *viewport = app->smart_box->viewport();
-        QTest::mousePress(viewport, Qt::LeftButton, {}, char_point(app->smart_box, 0));
-        QTest::mouseMove(viewport, char_point(app->smart_box, 13));
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, char_point(app->smart_box, 13));
-        QCOMPARE(app->smart_box->textCursor().selectedText(), QStringLiteral("alpha beta\u2029ga"));
+        QWidget *viewport = smart_box->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, char_point(smart_box, 0));
+        QTest::mouseMove(viewport, char_point(smart_box, 13));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, char_point(smart_box, 13));
+        QCOMPARE(smart_box->textCursor().selectedText(), QStringLiteral("alpha beta\u2029ga"));
 
-        QTest::mouseClick(viewport, Qt::RightButton, {}, char_point(app->smart_box, 3));
-        QTRY_VERIFY(app->smart_menu->isVisible());
-        menu_action(app->smart_menu, QStringLiteral("Copy"))->trigger();
-        app->smart_menu->hide();
+        QTest::mouseClick(viewport, Qt::RightButton, {}, char_point(smart_box, 3));
+        QTRY_VERIFY(smart_menu->isVisible());
+        menu_action(smart_menu, QStringLiteral("Copy"))->trigger();
+        smart_menu->hide();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alpha beta\nga"));
 
-        menu_action(app->smart_menu, QStringLiteral("Select All"))->trigger();
-        menu_action(app->smart_menu, QStringLiteral("Copy"))->trigger();
+        menu_action(smart_menu, QStringLiteral("Select All"))->trigger();
+        menu_action(smart_menu, QStringLiteral("Copy"))->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alpha beta\ngamma\n"));
-        QCOMPARE(app->smart_box->toPlainText(), QStringLiteral("alpha beta\ngamma\n"));
+        QCOMPARE(smart_box->toPlainText(), QStringLiteral("alpha beta\ngamma\n"));
     }
 
     void copy_without_selection_data()
@@ -371,7 +381,7 @@ private slots:
     void copy_without_selection()
     {
         QFETCH(QString, content);
-        app->append_styled(app->smart_box, content);
+        app->append_styled(smart_box, content);
         QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
         if (content.isEmpty())
             app->select_all_smart();
@@ -391,31 +401,31 @@ private slots:
     void smart_menu_opens()
     {
         QFETCH(QString, how);
-        app->append_styled(app->smart_box, QStringLiteral("alpha\n"));
-        app->smart_box->setFocus();
-        QWidget *viewport = app->smart_box->viewport();
+        app->append_styled(smart_box, QStringLiteral("alpha\n"));
+        smart_box->setFocus();
+        QWidget *viewport = smart_box->viewport();
         if (how == u"right")
             QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(20, 10));
         else if (how == u"middle")
             QTest::mousePress(viewport, Qt::MiddleButton, {}, QPoint(20, 10));
         else if (how == u"menu")
-            QTest::keyClick(app->smart_box, Qt::Key_Menu);
+            QTest::keyClick(smart_box, Qt::Key_Menu);
         else
-            QTest::keyClick(app->smart_box, Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_VERIFY(app->smart_menu->isVisible());
+            QTest::keyClick(smart_box, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(smart_menu->isVisible());
         QStringList entries;
-        for (QAction *action : app->smart_menu->actions())
+        for (QAction *action : smart_menu->actions())
             entries << action->text();
         QCOMPARE(entries, (QStringList{"Copy", "Select All"}));
-        app->smart_menu->hide();
-        QCOMPARE(app->smart_box->toPlainText(), QStringLiteral("alpha\n"));
+        smart_menu->hide();
+        QCOMPARE(smart_box->toPlainText(), QStringLiteral("alpha\n"));
     }
 
     // Tab walks the window from top to bottom; in the editable views a tab is
     // text, so Ctrl+Tab moves on there.
     void tab_order()
     {
-        app->pw_entry->setFocus();
+        pw_entry->setFocus();
         QStringList visited{focus_name()};
         for (int i = 0; i < 11; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -427,11 +437,11 @@ private slots:
                                        "Run Long Test", "View Self-Test Log", "Clear Fields",
                                        "Unmount & Stop Drive:", "unmount_entry", "output_box", "analysis_box"}));
 
-        QTest::keyClick(app->analysis_box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(analysis_box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(focus_name(), QStringLiteral("output_box"));
-        QTest::keyClick(app->output_box, Qt::Key_Tab);
+        QTest::keyClick(output_box, Qt::Key_Tab);
         QCOMPARE(focus_name(), QStringLiteral("output_box"));
-        QCOMPARE(app->output_box->toPlainText(), QStringLiteral("\t"));
+        QCOMPARE(output_box->toPlainText(), QStringLiteral("\t"));
     }
 
     void tab_leaves_smart_view_data()
@@ -446,14 +456,14 @@ private slots:
     {
         QFETCH(bool, backwards);
         QFETCH(QString, next);
-        app->append_styled(app->smart_box, QStringLiteral("alpha\n"));
-        app->smart_box->setFocus();
+        app->append_styled(smart_box, QStringLiteral("alpha\n"));
+        smart_box->setFocus();
         if (backwards)
-            QTest::keyClick(app->smart_box, Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(smart_box, Qt::Key_Backtab, Qt::ShiftModifier);
         else
-            QTest::keyClick(app->smart_box, Qt::Key_Tab);
+            QTest::keyClick(smart_box, Qt::Key_Tab);
         QCOMPARE(focus_name(), next);
-        QCOMPARE(app->smart_box->toPlainText(), QStringLiteral("alpha\n"));
+        QCOMPARE(smart_box->toPlainText(), QStringLiteral("alpha\n"));
     }
 
     void accessible_names_data()
@@ -472,24 +482,24 @@ private slots:
     {
         QFETCH(QString, widget);
         QFETCH(QString, name);
-        QCOMPARE(app->findChild<QWidget *>(widget)->accessibleName(), name);
+        QCOMPARE(vellora::test::widget<QWidget>(*app, widget)->accessibleName(), name);
     }
 
     // Every change of selection asks for a report: arrow keys included.
     void arrow_keys_select_volumes()
     {
-        app->volumes_box->setFocus();
+        volumes_box->setFocus();
         {
-            const QSignalBlocker quiet(app->volumes_box);
-            app->volumes_box->setCurrentRow(0);
+            const QSignalBlocker quiet(volumes_box);
+            volumes_box->setCurrentRow(0);
         }
         int selections = 0;
-        connect(app->volumes_box, &QListWidget::itemSelectionChanged, app.get(), [&] { ++selections; });
-        QTest::keyClick(app->volumes_box, Qt::Key_Down);
-        QCOMPARE(app->volumes_box->currentRow(), 1);
-        QVERIFY(app->volumes_box->item(1)->isSelected());
-        QTest::keyClick(app->volumes_box, Qt::Key_Up);
-        QVERIFY(app->volumes_box->item(0)->isSelected());
+        connect(volumes_box, &QListWidget::itemSelectionChanged, app.get(), [&] { ++selections; });
+        QTest::keyClick(volumes_box, Qt::Key_Down);
+        QCOMPARE(volumes_box->currentRow(), 1);
+        QVERIFY(volumes_box->item(1)->isSelected());
+        QTest::keyClick(volumes_box, Qt::Key_Up);
+        QVERIFY(volumes_box->item(0)->isSelected());
         QCOMPARE(selections, 2);
         // The report of that selection asks for its drive.
         QTRY_VERIFY(tools->call_count("findmnt") >= 2);
@@ -499,8 +509,8 @@ private slots:
     void extra_height_shared_equally()
     {
         const auto heights = [this] {
-            return QList<int>{app->volumes_box->height(), app->smart_box->height(), app->output_box->height(),
-                              app->analysis_box->height()};
+            return QList<int>{volumes_box->height(), smart_box->height(), output_box->height(),
+                              analysis_box->height()};
         };
         const QList<int> before = heights();
         app->resize(app->width(), app->height() + 101);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "tools/device_tools.h"
+#include "tools/run_limits.h"
+
+#include <chrono>
+
+namespace vellora {
+
+// How long a self-test waits for its result.
+struct SelfTestTiming {
+    std::chrono::milliseconds poll_interval = std::chrono::seconds(10);
+    std::chrono::milliseconds short_limit = std::chrono::seconds(90);
+    std::chrono::milliseconds long_limit = std::chrono::seconds(1200);
+};
+
+// Everything about the window that tests may change. The defaults are what
+// users get.
+struct VelloraOptions {
+    PathExists device_exists; // empty: whether the device node really exists
+    SelfTestTiming selftest_timing;
+    RunLimits run_limits;
+};
+
+} // namespace vellora
