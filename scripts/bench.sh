@@ -26,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 echo "bench: building in $build" >&2
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLORA_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target vellora bench_readers bench_startup bench_minimal_window \
     bench_drive_report bench_volume_list >/dev/null
 
