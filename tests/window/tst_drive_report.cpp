@@ -263,7 +263,8 @@ void TestDriveReport::selection_fills_both_views()
     if (sudo_calls > 0) {
         QCOMPARE(tools.args("lsblk", tools.call_count("lsblk")),
                  (QStringList{"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", "/dev/sda"}));
-        QCOMPARE(tools.args("sudo", 1), (QStringList{"-S", "smartctl", "-i", "-A", "-H", "/dev/sda"}));
+        QCOMPARE(tools.args("sudo", 1),
+                 (QStringList{"-S", "env", "LC_ALL=C", "smartctl", "-i", "-A", "-H", "/dev/sda"}));
     }
 }
 
@@ -407,7 +408,10 @@ void TestDriveReport::real_drive_report()
     select_line(app, "root volume");
     QTRY_VERIFY_WITH_TIMEOUT(!app.output_box->toPlainText().isEmpty(), 90000);
 
-    const QString raw = run_myself("sudo", {"-S", "smartctl", "-i", "-A", "-H", *base}, "unused by root\n");
+    QStringList smartctl_args{"-S", "env", "LC_ALL=C", "smartctl", "-i", "-A", "-H"};
+    if (base->startsWith("/dev/nvme"))
+        smartctl_args << "-c";
+    const QString raw = run_myself("sudo", smartctl_args << *base, "unused by root\n");
     const QString lsblk_info = run_myself("lsblk", {"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", *base});
     QVERIFY(!raw.isEmpty());
     const QString summary = vellora::interpret_smart_summary(raw);
