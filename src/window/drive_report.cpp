@@ -107,15 +107,11 @@ void append_in_pieces(VelloraApp &app, QTextEdit *view, const QString &text, con
 
 // Replaces both views with one finished report; runs on the UI thread. A
 // newer report clears the views again, which ends this one's appending.
-void update_ui(VelloraApp &app, const QString &block, const DriveReport &report)
+void update_ui(VelloraApp &app, const QList<StyledLine> &block, const DriveReport &report)
 {
     app.smart_box->clear();
-    QStringList lines = block.split(QLatin1Char('\n'));
-    // The block's final line feed ends its last line; it starts none.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    for (const QString &line : lines)
-        app.append_styled(app.smart_box, line + QLatin1Char('\n'), summary_line_style(line));
+    for (const StyledLine &line : block)
+        app.append_styled(app.smart_box, line.text + QLatin1Char('\n'), line.style);
     if (!report.smart_output.isEmpty())
         append_in_pieces(app, app.smart_box, report.smart_output + QLatin1Char('\n'));
     app.output_box->clear();
@@ -128,7 +124,7 @@ void worker(const QPointer<VelloraApp> &self, const QString &path, const PathExi
 {
     run_guarded("drive report worker", [&] {
         DriveReport report = get_drive_info_and_smart(path, device_exists);
-        const QString block = summary_block(report.base.has_value(), report.smart_output);
+        const QList<StyledLine> block = summary_block(report.base.has_value(), report.smart_output);
         VelloraApp::post_to(self, [block, report = std::move(report)](VelloraApp &app) {
             update_ui(app, block, report);
         });

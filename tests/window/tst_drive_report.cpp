@@ -221,6 +221,33 @@ void TestDriveReport::selection_fills_both_views_data()
         << QStringList{"heading", "", "fail", "caution", "", "fail", "", ""} << failed.trimmed()
         << details("/dev/sda", LSBLK_TABLE, failed.trimmed()) + "\n\n" << 1;
 
+    const QString nvme = QString::fromUtf8(fixture("smartctl/report-nvme-warning-reliability-media-errors.txt"));
+    QTest::newRow("NVMe drive with a critical warning")
+        << "/mnt/a" << nvme << "secret"
+        << HEADING + "\n"
+               "Drive has 10348 hours – relatively young, low wear.\n"
+               "Drive temperature: 54 °C – Slightly warm but acceptable.\n"
+               "SMART firmware check: FAILED – replace immediately.\n"
+               "Critical warning from the drive: reliability degraded – back up your data now.\n"
+               "Wear: 0 % of rated endurance used.\n"
+               "Spare blocks: 100 % left (drive's limit: 10 %).\n"
+               "Media errors: 384 – the drive could not read back some stored data.\n"
+               + RULE + "\n\n"
+        << QStringList{"heading", "", "", "fail", "fail", "", "", "fail", "", ""} << nvme.trimmed()
+        << details("/dev/sda", LSBLK_TABLE, nvme.trimmed()) + "\n\n" << 1;
+
+    const QString sas = QString::fromUtf8(fixture("smartctl/report-sas.txt"));
+    QTest::newRow("SAS drive that passes")
+        << "/mnt/a" << sas << "secret"
+        << HEADING + "\n"
+               "Media health is excellent – no bad sectors remapped.\n"
+               "Drive temperature: 34 °C – Excellent – drive running cool.\n"
+               "SMART firmware check: PASSED – no internal warnings.\n"
+               "Below the drive's own warning limit of 85 °C.\n"
+               + RULE + "\n\n"
+        << QStringList{"heading", "", "", "success", "", "", ""} << sas.trimmed()
+        << details("/dev/sda", LSBLK_TABLE, sas.trimmed()) + "\n\n" << 1;
+
     QTest::newRow("no device") << "/mnt/nas" << remapped << "secret" << NO_OVERVIEW_BLOCK
                                << QStringList{"heading", "", ""} << ""
                                << "⚠ Could not determine device for selected path.\n\n" << 0;
