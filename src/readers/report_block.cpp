@@ -1,5 +1,6 @@
 #include "readers/report_block.h"
 
+#include "readers/device_access_lines.h"
 #include "readers/report_summary.h"
 
 namespace vellora {
@@ -16,7 +17,7 @@ QString drive_details_text(const QString &base, const QString &lsblk_info, const
         .arg(base, lsblk_info, smart_output);
 }
 
-QList<StyledLine> summary_block(bool drive_found, const QString &smart_output)
+QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome)
 {
     QList<StyledLine> block;
     const auto add = [&block](const QString &text) { block.append({text, summary_line_style(text)}); };
@@ -26,7 +27,7 @@ QList<StyledLine> summary_block(bool drive_found, const QString &smart_output)
         add(QString());
         return block;
     }
-    for (const SummaryLine &line : smart_summary_lines(smart_output)) {
+    for (const SummaryLine &line : smart_summary_lines(smart_output) + device_access_lines(outcome, smart_output)) {
         if (line.style)
             block.append({line.text, *line.style});
         else
