@@ -1,6 +1,7 @@
 #include "tools/smartctl.h"
 
 #include "tools/command_runner.h"
+#include "tools/device_type_memory.h"
 #include "tools/password_store.h"
 #include "support/fake_tools.h"
 
@@ -32,6 +33,7 @@ private slots:
 void TestSmartctl::cleanup()
 {
     set_sudo_password(QString());
+    forget_device_types();
 }
 
 void TestSmartctl::arguments_reach_sudo_data()
@@ -71,6 +73,8 @@ void TestSmartctl::arguments_reach_sudo()
     tools.accept_password("secret");
     tools.answer("smartctl", "=== START OF READ SMART DATA SECTION ===\n", {}, 4);
     set_sudo_password("secret");
+    // Read plainly before: a test start needs no call to find the type.
+    remember_device_type(dev, QString());
 
     // smartctl sets exit bits for drive conditions; its text still comes back.
     QCOMPARE(operation(dev), QStringLiteral("=== START OF READ SMART DATA SECTION ==="));
