@@ -23,6 +23,7 @@ struct DriveReport {
     std::optional<QString> base; // absent when gathering failed
     QString info;                // the output view's text
     QString smart_output;        // the raw report, empty when gathering failed
+    DeviceTypeOutcome outcome;   // how smart_output reached the drive
 };
 
 DriveReport get_drive_info_and_smart(const QString &path, const PathExists &device_exists)
@@ -31,12 +32,12 @@ DriveReport get_drive_info_and_smart(const QString &path, const PathExists &devi
         const std::optional<QString> base =
             find_base_device(path, device_exists);
         if (!base)
-            return {std::nullopt, NO_DEVICE_MESSAGE, {}};
+            return {std::nullopt, NO_DEVICE_MESSAGE, {}, {}};
         const QString lsblk_info = drive_identity_table(*base);
-        const QString smart_output = run_smartctl_bundle(*base);
-        return {base, drive_details_text(*base, lsblk_info, smart_output), smart_output};
+        const SmartAnswer smart = run_smartctl_report(*base);
+        return {base, drive_details_text(*base, lsblk_info, smart.text), smart.text, smart.outcome};
     } catch (const std::exception &e) {
-        return {std::nullopt, DRIVE_INFO_ERROR_PREFIX + QString::fromUtf8(e.what()), {}};
+        return {std::nullopt, DRIVE_INFO_ERROR_PREFIX + QString::fromUtf8(e.what()), {}, {}};
     }
 }
 
@@ -124,7 +125,7 @@ void worker(const QPointer<VelloraApp> &self, const QString &path, const PathExi
 {
     run_guarded("drive report worker", [&] {
         DriveReport report = get_drive_info_and_smart(path, device_exists);
-        const QList<StyledLine> block = summary_block(report.base.has_value(), report.smart_output);
+        const QList<StyledLine> block = summary_block(report.base.has_value(), report.smart_output, report.outcome);
         VelloraApp::post_to(self, [block, report = std::move(report)](VelloraApp &app) {
             update_ui(app, block, report);
         });

@@ -1,6 +1,7 @@
 #include "window/vellora_app.h"
 
 #include "readers/volume_rows.h"
+#include "tools/device_type_memory.h"
 #include "tools/volume_tools.h"
 
 #include <QListWidget>
@@ -29,6 +30,8 @@ void VelloraApp::list_volumes()
 {
     volumes_box->clear();
     path_map.clear();
+    // Drives may have been swapped behind the same names.
+    forget_device_types();
     try {
         const QList<DfRow> rows = listed_df_rows(run_df());
         QStringList devices;

@@ -1,5 +1,6 @@
 #include "tools/password_store.h"
-#include "readers/report_summary.h"
+#include "readers/report_block.h"
+#include "tools/smartctl.h"
 #include "support/fake_tools.h"
 #include "window/vellora_app.h"
 
@@ -47,10 +48,12 @@ case "$1" in
 esac
 )";
 
-// smartctl prints report.NAME for /dev/NAME; with hold.NAME present it first
-// waits for release.NAME, so a test decides when a worker finishes.
+// smartctl prints report.NAME for /dev/NAME (report.NAME.TYPE with -d TYPE);
+// with hold.NAME present it first waits for release.NAME, so a test decides
+// when a worker finishes.
 const QByteArray SMARTCTL_SCRIPT = R"(for dev; do :; done
 name=${dev#/dev/}
+[ "$1" = -d ] && name=$name.$2
 if [ -e "$FAKE_DIR/hold.$name" ]; then
     i=0
     while [ ! -e "$FAKE_DIR/release.$name" ] && [ $i -lt 250 ]; do sleep 0.1; i=$((i + 1)); done
@@ -248,6 +251,21 @@ void TestDriveReport::selection_fills_both_views_data()
         << QStringList{"heading", "", "", "success", "", "", ""} << sas.trimmed()
         << details("/dev/sda", LSBLK_TABLE, sas.trimmed()) + "\n\n" << 1;
 
+    const QString unknown_bridge = QStringLiteral("/dev/sda: Unknown USB bridge [0x7825:0xa2a4 (0x4101)]\n"
+                                                  "Please specify device type with the -d option.\n");
+    QTest::newRow("USB adapter read as SATA")
+        << "/mnt/a" << unknown_bridge << "secret"
+        << HEADING + "\n"
+               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
+               "Reallocated sectors detected: 8\n"
+               "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
+               "Drive temperature: 39 °C – Temperature is within normal range.\n"
+               "SMART firmware check: PASSED – no internal warnings.\n"
+               "Read through the USB adapter as SATA (smartctl -d sat).\n"
+               + RULE + "\n\n"
+        << QStringList{"heading", "", "fail", "caution", "", "success", "", "", ""} << remapped.trimmed()
+        << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n" << 2;
+
     QTest::newRow("no device") << "/mnt/nas" << remapped << "secret" << NO_OVERVIEW_BLOCK
                                << QStringList{"heading", "", ""} << ""
                                << "⚠ Could not determine device for selected path.\n\n" << 0;
@@ -272,6 +290,8 @@ void TestDriveReport::selection_fills_both_views()
     FakeTools tools;
     use_fakes(tools);
     tools.write_file("report.sda", report.toUtf8());
+    // Asked through a USB adapter as SATA, every drive here reads.
+    tools.write_file("report.sda.sat", fixture("drive_report/remapped-old-passed.txt"));
     vellora::set_sudo_password(password);
     VelloraApp app;
     app.device_exists = fake_nodes;
@@ -441,9 +461,12 @@ void TestDriveReport::real_drive_report()
     const QString raw = run_myself("sudo", smartctl_args << *base, "unused by root\n");
     const QString lsblk_info = run_myself("lsblk", {"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", *base});
     QVERIFY(!raw.isEmpty());
-    const QString summary = vellora::interpret_smart_summary(raw);
-    QCOMPARE(without_clock(app.smart_box->toPlainText()),
-             without_clock(HEADING + "\n" + summary + "\n" + RULE + "\n\n" + raw + "\n"));
+    // With how the drive was read (a virtual disk has no type to find).
+    const vellora::DeviceTypeOutcome outcome = vellora::run_smartctl_report(*base).outcome;
+    QString summary;
+    for (const vellora::StyledLine &line : vellora::summary_block(true, raw, outcome))
+        summary += line.text + '\n';
+    QCOMPARE(without_clock(app.smart_box->toPlainText()), without_clock(summary + raw + "\n"));
     QCOMPARE(line_styles(app.smart_box).first(), QStringLiteral("heading"));
     QCOMPARE(without_clock(app.output_box->toPlainText()), without_clock(details(*base, lsblk_info, raw) + "\n\n"));
 }
