@@ -30,6 +30,13 @@ std::optional<DecimalInteger> parse_decimal_integer(QStringView field)
     return value;
 }
 
+std::optional<DecimalInteger> parse_plain_number(QStringView field)
+{
+    if (field.startsWith(u'+') || field.startsWith(u'-'))
+        return std::nullopt;
+    return parse_decimal_integer(field);
+}
+
 DecimalInteger digit_run_value(QStringView digits)
 {
     const char16_t *const chars = digits.utf16();
@@ -37,6 +44,30 @@ DecimalInteger digit_run_value(QStringView digits)
     while (first + 1 < digits.size() && chars[first] == u'0')
         ++first;
     return DecimalInteger{false, digits.sliced(first)};
+}
+
+std::optional<QString> ungrouped_digits(QStringView field)
+{
+    const char16_t *const chars = field.utf16();
+    QString digits;
+    digits.reserve(field.size());
+    // Digits since the last comma, or since the start before any comma.
+    qsizetype group = 0;
+    bool grouped = false;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (is_ascii_digit(chars[i])) {
+            digits += QChar(chars[i]);
+            ++group;
+        } else if (chars[i] == u',' && group > 0 && (grouped ? group == 3 : group <= 3)) {
+            grouped = true;
+            group = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (group == 0 || (grouped && group != 3))
+        return std::nullopt;
+    return digits;
 }
 
 QString decimal_text(const DecimalInteger &value)
@@ -54,6 +85,18 @@ int compare_decimal(const DecimalInteger &value, quint64 bound)
     for (qsizetype i = 0; i < value.digits.size(); ++i)
         magnitude = magnitude * 10 + (value.digits.utf16()[i] - u'0');
     return magnitude < bound ? -1 : (magnitude > bound ? 1 : 0);
+}
+
+int compare_decimals(const DecimalInteger &value, const DecimalInteger &other)
+{
+    if (value.negative != other.negative)
+        return value.negative ? -1 : 1;
+    // Without leading zeros, the longer magnitude is the larger.
+    int magnitude = value.digits.size() != other.digits.size()
+                        ? (value.digits.size() < other.digits.size() ? -1 : 1)
+                        : value.digits.compare(other.digits);
+    magnitude = magnitude < 0 ? -1 : (magnitude > 0 ? 1 : 0);
+    return value.negative ? -magnitude : magnitude;
 }
 
 } // namespace vellora

@@ -1,8 +1,7 @@
 #include "readers/report_block.h"
 
+#include "readers/device_access_lines.h"
 #include "readers/report_summary.h"
-
-#include <QStringList>
 
 namespace vellora {
 
@@ -18,14 +17,25 @@ QString drive_details_text(const QString &base, const QString &lsblk_info, const
         .arg(base, lsblk_info, smart_output);
 }
 
-QString summary_block(bool drive_found, const QString &smart_output)
+QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome)
 {
-    if (!drive_found)
-        return SUMMARY_HEADING + QLatin1Char('\n') + NO_OVERVIEW_MESSAGE + QStringLiteral("\n\n");
-    QString block = SUMMARY_HEADING + QLatin1Char('\n');
-    for (const QString &line : interpret_smart_summary(smart_output).split(QLatin1Char('\n')))
-        block += line + QLatin1Char('\n');
-    return block + RULE + QStringLiteral("\n\n");
+    QList<StyledLine> block;
+    const auto add = [&block](const QString &text) { block.append({text, summary_line_style(text)}); };
+    add(SUMMARY_HEADING);
+    if (!drive_found) {
+        add(NO_OVERVIEW_MESSAGE);
+        add(QString());
+        return block;
+    }
+    for (const SummaryLine &line : smart_summary_lines(smart_output) + device_access_lines(outcome, smart_output)) {
+        if (line.style)
+            block.append({line.text, *line.style});
+        else
+            add(line.text);
+    }
+    add(RULE);
+    add(QString());
+    return block;
 }
 
 QString summary_line_style(const QString &line)

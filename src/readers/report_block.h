@@ -1,5 +1,8 @@
 #pragma once
 
+#include "readers/device_type_answer.h"
+
+#include <QList>
 #include <QString>
 
 namespace vellora {
@@ -13,13 +16,22 @@ inline const QString NO_OVERVIEW_MESSAGE = QStringLiteral("⚠ SMART overview no
 // The output view's text for a drive: its lsblk table, then the raw report.
 QString drive_details_text(const QString &base, const QString &lsblk_info, const QString &smart_output);
 
-// The top of the SMART view: the heading, the summary lines of smart_output
-// and a 40-hyphen rule, or, when no drive was found, the heading and a notice.
-// Every line ends in a line feed; a found drive's block ends in an empty line.
-QString summary_block(bool drive_found, const QString &smart_output);
+// A line of the SMART view, without its line feed, and its style ("" for none).
+struct StyledLine {
+    QString text;
+    QString style;
+};
+
+// The top of the SMART view, line by line: the heading, the summary lines of
+// smart_output, what outcome says of how the drive was read, a 40-hyphen rule
+// and an empty line, or, when no drive was found, the heading, a notice and
+// an empty line.
+QList<StyledLine> summary_block(bool drive_found, const QString &smart_output,
+                                const DeviceTypeOutcome &outcome = {});
 
 // The SMART view style of one summary block line, chosen by its wording:
-// "heading", "success", "fail", "caution", or empty for none.
+// "heading", "success", "fail", "caution", or empty for none. For the lines
+// that name no style of their own.
 QString summary_line_style(const QString &line);
 
 } // namespace vellora

@@ -1,6 +1,9 @@
 #include "readers/report_summary.h"
 
 #include "readers/decimal_integer.h"
+#include "readers/drive_condition_lines.h"
+#include "readers/health_verdict.h"
+#include "readers/labelled_line.h"
 #include "readers/temperature_field.h"
 #include "readers/text_scan.h"
 
@@ -45,31 +48,97 @@ constexpr quint64 HIGH_UP_TO = 60;
 constexpr QStringView REALLOCATED_KEY = u"Reallocated_Sector_Ct";
 constexpr QStringView POWER_ON_HOURS_KEY = u"Power_On_Hours";
 constexpr QStringView TEMPERATURE_KEY = u"temperature";
-constexpr QStringView PASSED_MARK = u" PASSED";
-constexpr QStringView FAILED_MARK = u"FAILED";
+constexpr QStringView GROWN_DEFECTS_LABEL = u"Elements in grown defect list:";
+constexpr QStringView NVME_HOURS_LABEL = u"Power On Hours:";
+constexpr QStringView SAS_HOURS_LABEL = u"Accumulated power on time, hours:minutes";
+
+// The four topics' lines are styled by their wording.
+void add(QList<SummaryLine> &lines, const QString &text)
+{
+    lines.append({text, std::nullopt});
+}
 
 // Each step finds its lines by searching the whole text for its key and
 // taking the line around a hit: the same lines as reading line by line, but
 // a large report is crossed by fast substring searches.
 
-// "  5 Reallocated_Sector_Ct   PO--CK   100   100   010    -    0"
-void add_remapped_sectors(QStringView text, QStringList &lines)
+void add_remapped_count(const DecimalInteger &count, QList<SummaryLine> &lines)
 {
-    const qsizetype at = text.indexOf(REALLOCATED_KEY);
-    if (at < 0)
-        return;
-    const auto count = parse_decimal_integer(last_field(line_at(text, at)));
-    if (!count)
-        return;
-    if (compare_decimal(*count, 0) == 0) {
-        lines << MEDIA_EXCELLENT;
+    if (compare_decimal(count, 0) == 0) {
+        add(lines, MEDIA_EXCELLENT);
     } else {
-        lines << MEDIA_REALLOCATED << REALLOCATED_COUNT + decimal_text(*count);
+        add(lines, MEDIA_REALLOCATED);
+        add(lines, REALLOCATED_COUNT + decimal_text(count));
     }
 }
 
+// "  5 Reallocated_Sector_Ct   PO--CK   100   100   010    -    0"
+// SAS drives count remapped blocks in their grown defect list instead:
+// "Elements in grown defect list: 0"
+void add_remapped_sectors(QStringView text, QList<SummaryLine> &lines)
+{
+    const qsizetype at = text.indexOf(REALLOCATED_KEY);
+    if (at >= 0) {
+        if (const auto count = parse_decimal_integer(last_field(line_at(text, at))))
+            add_remapped_count(*count, lines);
+        return;
+    }
+    if (const auto grown = find_labelled_line(text, GROWN_DEFECTS_LABEL)) {
+        if (const auto count = parse_plain_number(grown->value))
+            add_remapped_count(*count, lines);
+    }
+}
+
+void add_hours_line(const DecimalInteger &hours, QList<SummaryLine> &lines)
+{
+    const QString shown = decimal_text(hours);
+    if (compare_decimal(hours, DESIGN_LIFE_HOURS) > 0)
+        add(lines, HOURS_BEYOND_DESIGN_LIFE.arg(shown));
+    else if (compare_decimal(hours, MID_LIFE_HOURS) > 0)
+        add(lines, HOURS_MID_LIFE.arg(shown));
+    else
+        add(lines, HOURS_YOUNG.arg(shown));
+}
+
+// "Accumulated power on time, hours:minutes 16003:18" gives 16003.
+std::optional<QString> sas_hours(QStringView value)
+{
+    const qsizetype colon = value.indexOf(u':');
+    if (colon < 0 || !parse_plain_number(value.sliced(colon + 1)))
+        return std::nullopt;
+    const QStringView hours = value.first(colon);
+    if (!parse_plain_number(hours))
+        return std::nullopt;
+    return hours.toString();
+}
+
+// The hours of the last NVMe or SAS line that gives them, as plain digits.
+std::optional<QString> nvme_or_sas_hours(QStringView text)
+{
+    std::optional<QString> hours;
+    qsizetype hours_end = -1;
+    qsizetype from = 0;
+    // "Power On Hours:                     10,093"
+    while (const auto line = find_labelled_line(text, NVME_HOURS_LABEL, from)) {
+        if (auto value = ungrouped_digits(line->value)) {
+            hours = std::move(value);
+            hours_end = line->end;
+        }
+        from = line->end;
+    }
+    from = 0;
+    while (const auto line = find_labelled_line(text, SAS_HOURS_LABEL, from)) {
+        if (auto value = sas_hours(line->value); value && line->end > hours_end) {
+            hours = std::move(value);
+            hours_end = line->end;
+        }
+        from = line->end;
+    }
+    return hours;
+}
+
 // "  9 Power_On_Hours          -O--CK   055   055   000    -    40033"
-void add_power_on_hours(QStringView text, QStringList &lines)
+void add_power_on_hours(QStringView text, QList<SummaryLine> &lines)
 {
     std::optional<DecimalInteger> hours;
     qsizetype from = 0;
@@ -80,15 +149,12 @@ void add_power_on_hours(QStringView text, QStringList &lines)
             hours = value;
         from = end_offset(text, line);
     }
-    if (!hours)
+    if (hours) {
+        add_hours_line(*hours, lines);
         return;
-    const QString shown = decimal_text(*hours);
-    if (compare_decimal(*hours, DESIGN_LIFE_HOURS) > 0)
-        lines << HOURS_BEYOND_DESIGN_LIFE.arg(shown);
-    else if (compare_decimal(*hours, MID_LIFE_HOURS) > 0)
-        lines << HOURS_MID_LIFE.arg(shown);
-    else
-        lines << HOURS_YOUNG.arg(shown);
+    }
+    if (const auto digits = nvme_or_sas_hours(text))
+        add_hours_line(digit_run_value(*digits), lines);
 }
 
 const QString &temperature_comment(const DecimalInteger &celsius)
@@ -106,8 +172,8 @@ const QString &temperature_comment(const DecimalInteger &celsius)
 
 // The first line naming a temperature that holds a digit decides, even when
 // it gives no value: "Temperature:  n/a" is passed over, a later
-// "Current Temperature:  61 C" is read.
-void add_temperature(QStringView text, QStringList &lines)
+// "Current Temperature:  61 C" is read. Returns the temperature found.
+std::optional<DecimalInteger> add_temperature(QStringView text, QList<SummaryLine> &lines)
 {
     std::optional<DecimalInteger> celsius;
     qsizetype from = 0;
@@ -121,31 +187,45 @@ void add_temperature(QStringView text, QStringList &lines)
         from = end_offset(text, line);
     }
     if (celsius)
-        lines << TEMPERATURE_LINE.arg(decimal_text(*celsius), temperature_comment(*celsius));
+        add(lines, TEMPERATURE_LINE.arg(decimal_text(*celsius), temperature_comment(*celsius)));
     else
-        lines << TEMPERATURE_NOT_FOUND;
+        add(lines, TEMPERATURE_NOT_FOUND);
+    return celsius;
 }
 
-// "SMART overall-health self-assessment test result: PASSED"; "FAILED" also
-// counts inside a longer word such as the WHEN_FAILED column heading.
-void add_overall_health(QStringView text, QStringList &lines)
+void add_overall_health(QStringView text, QList<SummaryLine> &lines)
 {
-    if (text.contains(PASSED_MARK))
-        lines << HEALTH_PASSED;
-    else if (text.contains(FAILED_MARK))
-        lines << HEALTH_FAILED;
+    switch (health_verdict(text)) {
+    case HealthVerdict::passed:
+        add(lines, HEALTH_PASSED);
+        break;
+    case HealthVerdict::failed:
+        add(lines, HEALTH_FAILED);
+        break;
+    case HealthVerdict::none:
+        break;
+    }
 }
 
 } // namespace
 
-QString interpret_smart_summary(const QString &smart_text)
+QList<SummaryLine> smart_summary_lines(const QString &smart_text)
 {
-    QStringList lines;
+    QList<SummaryLine> lines;
     add_remapped_sectors(smart_text, lines);
     add_power_on_hours(smart_text, lines);
-    add_temperature(smart_text, lines);
+    const std::optional<DecimalInteger> celsius = add_temperature(smart_text, lines);
     add_overall_health(smart_text, lines);
-    return lines.join(QLatin1Char('\n'));
+    add_drive_condition_lines(smart_text, celsius, lines);
+    return lines;
+}
+
+QString interpret_smart_summary(const QString &smart_text)
+{
+    QStringList texts;
+    for (const SummaryLine &line : smart_summary_lines(smart_text))
+        texts << line.text;
+    return texts.join(QLatin1Char('\n'));
 }
 
 } // namespace vellora

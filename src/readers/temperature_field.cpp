@@ -9,20 +9,49 @@ namespace {
 // Above this a digit run is taken for a counter or an identifier, not degrees.
 constexpr quint64 MAX_PLAIN_TEMPERATURE = 80;
 
+// What the WHEN_FAILED column holds before the raw value: "-" while the
+// attribute never went past its threshold, else one of these. "FAILING_NOW"
+// ends in "NOW", so finding "NOW" finds it too.
+constexpr QStringView PAST_FAILURE = u"Past";
+constexpr QStringView PAST_FAILURE_OLD = u"In_the_past";
+constexpr QStringView FAILURE_NOW = u"NOW";
+
+bool ends_at(QStringView line, qsizetype last, QStringView word)
+{
+    return last + 1 >= word.size() && line.sliced(last + 1 - word.size(), word.size()) == word;
+}
+
+// Whether a WHEN_FAILED value ends at line[last].
+bool failure_column_ends_at(QStringView line, qsizetype last)
+{
+    switch (line.utf16()[last]) {
+    case u'-':
+        return true;
+    case u't':
+        return ends_at(line, last, PAST_FAILURE) || ends_at(line, last, PAST_FAILURE_OLD);
+    case u'W':
+        return ends_at(line, last, FAILURE_NOW);
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // "194 Temperature_Celsius     -O---K   100   100   000    -    36 (Min/Max 22/37)"
 // "194 Temperature_Celsius     0x0022   115   106   000    Old_age   Always       -       35"
-// Scanned by hand so that a line of any length costs linear time: a hyphen's
-// candidate match is decided by the maximal runs of blanks and digits after
-// it, and no hyphen lies inside those runs, so no character is read twice.
+// "190 Airflow_Temperature_Cel -O---K   072   041   045    Past 28 (6 31 35 23 0)"
+// Scanned by hand so that a line of any length costs linear time: a
+// candidate's match is decided by the maximal runs of blanks and digits after
+// its WHEN_FAILED value, and no such value ends inside those runs, so no
+// character is read twice.
 std::optional<QStringView> raw_column_digits(QStringView line)
 {
     const char16_t *const chars = line.utf16();
     const qsizetype n = line.size();
     qsizetype i = 0;
     while (i < n) {
-        if (chars[i] != u'-') {
+        if (!failure_column_ends_at(line, i)) {
             ++i;
             continue;
         }
@@ -44,9 +73,34 @@ std::optional<QStringView> raw_column_digits(QStringView line)
     return std::nullopt;
 }
 
+// "Temperature:                        84 Celsius" (NVMe)
+// "Current Drive Temperature:     85 C" (SAS)
+std::optional<QStringView> celsius_at_line_end(QStringView line)
+{
+    QStringView rest = trimmed_end(line);
+    if (rest.endsWith(u"Celsius"))
+        rest.chop(7);
+    else if (rest.endsWith(u'C'))
+        rest.chop(1);
+    else
+        return std::nullopt;
+    const char16_t *const chars = rest.utf16();
+    qsizetype k = rest.size();
+    while (k > 0 && is_ascii_space(chars[k - 1]))
+        --k;
+    const qsizetype digits_end = k;
+    while (k > 0 && is_ascii_digit(chars[k - 1]))
+        --k;
+    if (digits_end == rest.size() || k == digits_end || k == 0 || !is_ascii_space(chars[k - 1]))
+        return std::nullopt;
+    return rest.sliced(k, digits_end - k);
+}
+
 std::optional<DecimalInteger> temperature_on_line(QStringView line)
 {
     if (const auto digits = raw_column_digits(line))
+        return digit_run_value(*digits);
+    if (const auto digits = celsius_at_line_end(line))
         return digit_run_value(*digits);
 
     // "Temperature Sensor 1:               52 Celsius" gives 52, not 1.

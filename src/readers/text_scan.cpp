@@ -103,6 +103,15 @@ QStringView trimmed_start(QStringView text)
     return text.sliced(begin);
 }
 
+QStringView trimmed_end(QStringView text)
+{
+    const char16_t *const chars = text.utf16();
+    qsizetype end = text.size();
+    while (end > 0 && is_ascii_space(chars[end - 1]))
+        --end;
+    return text.first(end);
+}
+
 QStringView last_field(QStringView line)
 {
     const char16_t *const chars = line.utf16();

@@ -50,6 +50,9 @@ bool contains_ascii_digit(QStringView text);
 // Leading white space removed.
 QStringView trimmed_start(QStringView text);
 
+// Trailing white space removed.
+QStringView trimmed_end(QStringView text);
+
 // The last piece of line after splitting it at runs of white space; empty for
 // a blank line.
 QStringView last_field(QStringView line);

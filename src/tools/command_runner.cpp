@@ -7,6 +7,23 @@
 
 namespace vellora {
 
+namespace {
+
+// The tool a root task runs, for messages: "sudo smartctl" also when it runs
+// under "env NAME=VALUE ...".
+QString root_program(const QStringList &args_list)
+{
+    qsizetype i = 0;
+    if (args_list.value(0) == QLatin1String("env")) {
+        ++i;
+        while (i < args_list.size() && args_list.at(i).contains(QLatin1Char('=')))
+            ++i;
+    }
+    return QStringLiteral("sudo %1").arg(args_list.value(i)).trimmed();
+}
+
+} // namespace
+
 QString run_cmd(const QStringList &cmd)
 {
     return run_cmd(cmd, run_limits().query);
@@ -44,7 +61,7 @@ RootTaskResult run_root_task_result(const QStringList &args_list, std::chrono::m
     if (run.timed_out)
         return {QStringLiteral("Root task timed out."), false};
 
-    const QString program = QStringLiteral("sudo %1").arg(args_list.value(0)).trimmed();
+    const QString program = root_program(args_list);
     const QString output = (decode_output(run.out, program) + decode_output(run.err, program)).trimmed();
     if (run.exit_code == 0)
         return {output.isEmpty() ? QStringLiteral("(no output)") : output, true};

@@ -62,4 +62,11 @@ QString drive_identity_table(const QString &base)
     return run_cmd({QStringLiteral("lsblk"), QStringLiteral("-o"), QStringLiteral("NAME,MODEL,SERIAL,VENDOR,SIZE"), base});
 }
 
+QString disk_mount_table(const QString &disk)
+{
+    // Raw rows: the mount point comes hex-escaped, blanks and all.
+    return run_cmd({QStringLiteral("lsblk"), QStringLiteral("-nrpo"), QStringLiteral("NAME,MOUNTPOINT"),
+                    QStringLiteral("--"), disk});
+}
+
 } // namespace vellora

@@ -22,4 +22,8 @@ std::optional<QString> find_base_device(const QString &any_path, const PathExist
 // lsblk's table of a drive's name, model, serial, vendor and size.
 QString drive_identity_table(const QString &base);
 
+// lsblk's table of a disk and every device on it with its mount point, as
+// mounted_file_systems reads it.
+QString disk_mount_table(const QString &disk);
+
 } // namespace vellora

@@ -1,13 +1,23 @@
 #pragma once
 
+#include "tools/device_type_ladder.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace vellora {
 
-// The three ways the tool asks smartctl (as root) about a drive. Each returns
-// run_root_task's text unchanged; a CommandError from the runner passes through.
+// The three ways the tool asks smartctl (as root) about a drive, each with the
+// device type found for it (run_smartctl_read). Each returns run_root_task's
+// text unchanged; a CommandError from the runner passes through. For an NVMe
+// drive the report also holds its optional features and temperature limits
+// (-c).
+SmartAnswer run_smartctl_report(const QString &dev);
 QString run_smartctl_bundle(const QString &dev);
 QString run_smart_selftest(const QString &dev, const QString &test_type = QStringLiteral("short"));
 QString fetch_selftest_log(const QString &dev);
+
+// The argument list run_root_task runs program with under the C locale.
+QStringList c_locale_command(const QString &program, const QStringList &args);
 
 } // namespace vellora

@@ -21,6 +21,7 @@ struct DriveReport {
     std::optional<QString> base; // absent when gathering failed
     QString info;                // the output view's text
     QString smart_output;        // the raw report, empty when gathering failed
+    DeviceTypeOutcome outcome;   // how smart_output reached the drive
 };
 
 namespace {
@@ -31,12 +32,12 @@ DriveReport get_drive_info_and_smart(const QString &path, const PathExists &devi
         const std::optional<QString> base =
             find_base_device(path, device_exists);
         if (!base)
-            return {std::nullopt, NO_DEVICE_MESSAGE, {}};
+            return {std::nullopt, NO_DEVICE_MESSAGE, {}, {}};
         const QString lsblk_info = drive_identity_table(*base);
-        const QString smart_output = run_smartctl_bundle(*base);
-        return {base, drive_details_text(*base, lsblk_info, smart_output), smart_output};
+        const SmartAnswer smart = run_smartctl_report(*base);
+        return {base, drive_details_text(*base, lsblk_info, smart.text), smart.text, smart.outcome};
     } catch (const std::exception &e) {
-        return {std::nullopt, DRIVE_INFO_ERROR_PREFIX + QString::fromUtf8(e.what()), {}};
+        return {std::nullopt, DRIVE_INFO_ERROR_PREFIX + QString::fromUtf8(e.what()), {}, {}};
     }
 }
 
@@ -131,7 +132,8 @@ void VelloraApp::fetch_drive_info_async(const QString &path)
         std::thread([self = QPointer<VelloraApp>(this), path, exists = options.device_exists] {
             run_guarded("drive report worker", [&] {
                 DriveReport report = get_drive_info_and_smart(path, exists);
-                const QString block = summary_block(report.base.has_value(), report.smart_output);
+                const QList<StyledLine> block =
+                    summary_block(report.base.has_value(), report.smart_output, report.outcome);
                 post_to(self, [block, report = std::move(report)](VelloraApp &app) { app.update_ui(block, report); });
             });
         }).detach();
@@ -140,15 +142,11 @@ void VelloraApp::fetch_drive_info_async(const QString &path)
 
 // Replaces both views with one finished report. A newer report clears the
 // views again, which ends this one's appending.
-void VelloraApp::update_ui(const QString &block, const DriveReport &report)
+void VelloraApp::update_ui(const QList<StyledLine> &block, const DriveReport &report)
 {
     smart_box->clear();
-    QStringList lines = block.split(QLatin1Char('\n'));
-    // The block's final line feed ends its last line; it starts none.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    for (const QString &line : lines)
-        append_styled(smart_box, line + QLatin1Char('\n'), summary_line_style(line));
+    for (const StyledLine &line : block)
+        append_styled(smart_box, line.text + QLatin1Char('\n'), line.style);
     if (!report.smart_output.isEmpty())
         append_in_pieces(*this, smart_box, report.smart_output + QLatin1Char('\n'));
     output_box->clear();

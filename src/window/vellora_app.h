@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/report_block.h"
 #include "window/startup_probe.h"
 #include "window/vellora_options.h"
 
@@ -72,7 +73,7 @@ public:
 private:
     void _build_ui();
     void show_volumes(const VolumeProbe &probe);
-    void update_ui(const QString &block, const DriveReport &report);
+    void update_ui(const QList<StyledLine> &block, const DriveReport &report);
     std::optional<QString> find_selected_drive();
     void update_analysis(const SelfTestResult &result);
 

@@ -1,5 +1,7 @@
 #include "window/vellora_app.h"
 
+#include "tools/device_type_memory.h"
+
 #include <QListWidget>
 #include <QTextEdit>
 
@@ -31,6 +33,8 @@ void VelloraApp::show_volumes(const VolumeProbe &probe)
 {
     volumes_box->clear();
     path_map.clear();
+    // Drives may have been swapped behind the same names.
+    forget_device_types();
     std::exception_ptr failure = probe.failure;
     // In df's order; the first row whose query failed ends the list there.
     for (size_t i = 0; !failure && i < probe.uuids.size(); ++i) {

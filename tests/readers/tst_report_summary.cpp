@@ -79,6 +79,110 @@ QString lines(std::initializer_list<QString> parts)
     return QStringList(parts).join(u'\n');
 }
 
+// The lines after the four topics, as smartctl's NVMe health block and SAS
+// pages print them.
+QString critical_warning(const QString &value)
+{
+    return QStringLiteral("Critical Warning:                   ") + value + u'\n';
+}
+
+QString percentage_used(const QString &value)
+{
+    return QStringLiteral("Percentage Used:                    ") + value + u'\n';
+}
+
+QString spare(const QString &value)
+{
+    return QStringLiteral("Available Spare:                    ") + value + u'\n';
+}
+
+QString spare_threshold(const QString &value)
+{
+    return QStringLiteral("Available Spare Threshold:          ") + value + u'\n';
+}
+
+QString media_errors(const QString &value)
+{
+    return QStringLiteral("Media and Data Integrity Errors:    ") + value + u'\n';
+}
+
+QString warning_threshold(const QString &value)
+{
+    return QStringLiteral("Warning  Comp. Temp. Threshold:     ") + value + u'\n';
+}
+
+const QString OVERALL_HEALTH = QStringLiteral("SMART overall-health self-assessment test result: ");
+
+// A summary line with the style it names: "{fail} text", "{} text" for a
+// line without style, the bare text for a line styled by its wording.
+QString described(const SummaryLine &line)
+{
+    return line.style ? u'{' + *line.style + QStringLiteral("} ") + line.text : line.text;
+}
+
+QStringList described_lines(const QString &report, bool only_styled)
+{
+    QStringList out;
+    for (const SummaryLine &line : smart_summary_lines(report)) {
+        if (line.style || !only_styled)
+            out << described(line);
+    }
+    return out;
+}
+
+QString warned(const QString &reasons)
+{
+    return QStringLiteral("{fail} Critical warning from the drive: ") + reasons
+        + QString::fromUtf16(u" \u2013 back up your data now.");
+}
+
+QString wear(const QString &percent)
+{
+    return QStringLiteral("{} Wear: %1 % of rated endurance used.").arg(percent);
+}
+
+QString wear_nearing_end(const QString &percent)
+{
+    return QStringLiteral("{caution} Wear: %1 % of rated endurance used").arg(percent)
+        + QString::fromUtf16(u" \u2013 nearing the end of its rated life.");
+}
+
+QString wear_past_end(const QString &percent)
+{
+    return QStringLiteral("{fail} Wear: %1 % of rated endurance used").arg(percent)
+        + QString::fromUtf16(u" \u2013 past its rated life, plan a replacement.");
+}
+
+QString spare_at_limit(const QString &left, const QString &limit)
+{
+    return QStringLiteral("{fail} Spare blocks: %1 % left").arg(left)
+        + QString::fromUtf16(u" \u2013 at or below the drive's limit of ") + limit + QStringLiteral(" %, replace soon.");
+}
+
+QString spare_above_limit(const QString &left, const QString &limit)
+{
+    return QStringLiteral("{} Spare blocks: %1 % left (drive's limit: %2 %).").arg(left, limit);
+}
+
+const QString NO_MEDIA_ERRORS = QStringLiteral("{} No media errors recorded.");
+
+QString media_error_count(const QString &count)
+{
+    return QStringLiteral("{fail} Media errors: ") + count
+        + QString::fromUtf16(u" \u2013 the drive could not read back some stored data.");
+}
+
+QString below_limit(const QString &limit)
+{
+    return QStringLiteral("{} Below the drive's own warning limit of ") + limit + QString::fromUtf16(u" \u00B0C.");
+}
+
+QString at_limit(const QString &limit)
+{
+    return QStringLiteral("{fail} At or above the drive's own warning limit of ") + limit
+        + QString::fromUtf16(u" \u00B0C \u2013 cool the drive down.");
+}
+
 QString fixture_text(const QString &name)
 {
     return QString::fromUtf8(test::fixture(QStringLiteral("smartctl/") + name));
@@ -92,6 +196,8 @@ class TestReportSummary : public QObject {
 private slots:
     void rules_data();
     void rules();
+    void drive_condition_lines_data();
+    void drive_condition_lines();
     void real_reports_data();
     void real_reports();
     void line_breaks_data();
@@ -182,8 +288,7 @@ void TestReportSummary::rules_data()
     QTest::newRow("line without digit is passed over")
         << QStringLiteral("Temperature: n/a\nCurrent Temperature: 61 C\n") << temperature("61", TOO_HIGH);
     QTest::newRow("line with digit but no value ends the search")
-        << QStringLiteral("Drive Trip Temperature:        85 C\nCurrent Drive Temperature:     34 C\n")
-        << NO_TEMPERATURE;
+        << QStringLiteral("Temperature: 95 degrees\nCurrent Drive Temperature:     34 C\n") << NO_TEMPERATURE;
     QTest::newRow("other-script digits are no digits")
         << QString::fromUtf16(u"Temperature: \u0664\u0665 C\nTemperature: 40 C\n") << temperature("40", NORMAL);
     QTest::newRow("35 is cool") << temperature_row("35") << temperature("35", COOL);
@@ -195,21 +300,115 @@ void TestReportSummary::rules_data()
     QTest::newRow("60 is high") << temperature_row("60") << temperature("60", HIGH);
     QTest::newRow("61 is too high") << temperature_row("61") << temperature("61", TOO_HIGH);
     QTest::newRow("0 is cool") << QStringLiteral("Temperature: 0\n") << temperature("0", COOL);
-    QTest::newRow("80 is the last bare value") << QStringLiteral("Temperature: 80 C\n")
+    QTest::newRow("80 is the last bare value") << QStringLiteral("Temperature: 80\n")
                                                << temperature("80", TOO_HIGH);
-    QTest::newRow("81 is no bare value") << QStringLiteral("Temperature: 81 C\n") << NO_TEMPERATURE;
+    QTest::newRow("81 is no bare value") << QStringLiteral("Temperature: 81\n") << NO_TEMPERATURE;
 
-    // Overall health, over the whole text.
-    QTest::newRow("WHEN_FAILED heading without PASSED")
+    // Past its threshold, an attribute's WHEN_FAILED value stands where the hyphen did.
+    QTest::newRow("Past before the raw value")
+        << QStringLiteral("190 Airflow_Temperature_Cel -O---K   072   041   045    Past 28 (6 31 35 23 0)\n")
+        << temperature("28", COOL);
+    QTest::newRow("In_the_past before the raw value")
+        << QStringLiteral("190 Airflow_Temperature_Cel 0x0022   055   042   045    Old_age   Always   "
+                          "In_the_past 45 (0 120 46 45)\n")
+        << temperature("45", NORMAL);
+    QTest::newRow("FAILING_NOW before a raw value of any size")
+        << QStringLiteral("194 Temperature_Celsius     0x0002   000   000   000    Old_age   Always   FAILING_NOW 90\n")
+        << temperature("90", TOO_HIGH);
+    QTest::newRow("NOW before the raw value")
+        << QStringLiteral("194 Temperature_Celsius     -O---K   040   026   050    NOW  60 (Min/Max 32/74)\n")
+        << temperature("60", HIGH);
+    QTest::newRow("past in lower case is no column")
+        << QStringLiteral("190 Airflow_Temperature_Cel -O---K   072   041   045    past 28 (6 31 35 23 0)\n")
+        << temperature("0", COOL);
+
+    // A line that ends in the degrees and their unit gives them at any size.
+    QTest::newRow("hot NVMe drive") << QStringLiteral("Temperature:                        84 Celsius\n")
+                                    << temperature("84", TOO_HIGH);
+    QTest::newRow("hot SAS drive") << QStringLiteral("Current Drive Temperature:     85 C \t\n")
+                                   << temperature("85", TOO_HIGH);
+    QTest::newRow("degrees beyond 64 bits")
+        << QStringLiteral("Temperature: 123456789012345678901234567890 Celsius\n")
+        << temperature("123456789012345678901234567890", TOO_HIGH);
+    QTest::newRow("unit glued to the degrees") << QStringLiteral("Temperature: 84C\n") << NO_TEMPERATURE;
+    QTest::newRow("unit in lower case") << QStringLiteral("Temperature: 84 celsius\n") << NO_TEMPERATURE;
+    QTest::newRow("degrees glued to the label") << QStringLiteral("Temperature:84 C\n") << NO_TEMPERATURE;
+    QTest::newRow("raw column before the unit")
+        << QStringLiteral("Temperature - 30 (x) 99 C\n") << temperature("30", COOL);
+
+    // Overall health, from smartctl's verdict lines only.
+    QTest::newRow("WHEN_FAILED heading without verdict")
         << QStringLiteral("ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH TYPE      UPDATED  WHEN_FAILED RAW_VALUE\n")
+        << NO_TEMPERATURE;
+    QTest::newRow("verdict PASSED") << OVERALL_HEALTH + "PASSED\n" << lines({NO_TEMPERATURE, PASSED});
+    QTest::newRow("verdict FAILED!") << OVERALL_HEALTH + "FAILED!\n" << lines({NO_TEMPERATURE, FAILED});
+    QTest::newRow("indented verdict") << " \t" + OVERALL_HEALTH + "PASSED\n" << lines({NO_TEMPERATURE, PASSED});
+    QTest::newRow("verdict without a word") << OVERALL_HEALTH + "UNKNOWN\n" << NO_TEMPERATURE;
+    QTest::newRow("PASSED outside a verdict line")
+        << QStringLiteral("Device Model:     TEST PASSED 1\n") + OVERALL_HEALTH + "UNKNOWN\n" << NO_TEMPERATURE;
+    QTest::newRow("verdict label inside a line") << "Note: " + OVERALL_HEALTH + "FAILED\n" << NO_TEMPERATURE;
+    QTest::newRow("FAILED wins over an earlier PASSED")
+        << OVERALL_HEALTH + "PASSED\n" + OVERALL_HEALTH + "FAILED!\n" << lines({NO_TEMPERATURE, FAILED});
+    QTest::newRow("FAILED wins over a later PASSED")
+        << OVERALL_HEALTH + "FAILED!\n" + OVERALL_HEALTH + "PASSED\n" << lines({NO_TEMPERATURE, FAILED});
+    QTest::newRow("SAS health OK") << QStringLiteral("SMART Health Status: OK\n") << lines({NO_TEMPERATURE, PASSED});
+    QTest::newRow("SAS health OK among blanks") << QStringLiteral("SMART Health Status:   OK \t\n")
+                                                << lines({NO_TEMPERATURE, PASSED});
+    QTest::newRow("SAS failure prediction")
+        << QStringLiteral("SMART Health Status: FAILURE PREDICTION THRESHOLD EXCEEDED [asc=5d, ascq=10]\n")
         << lines({NO_TEMPERATURE, FAILED});
-    QTest::newRow("PASSED and FAILED") << QStringLiteral("result: FAILED\nresult: PASSED\n")
-                                       << lines({NO_TEMPERATURE, PASSED});
-    QTest::newRow("PASSED needs the blank before it") << QStringLiteral("result:PASSED\n") << NO_TEMPERATURE;
-    QTest::newRow("passed in lower case") << QStringLiteral("result: passed\n") << NO_TEMPERATURE;
-    QTest::newRow("PASSED after a tab is not after a blank") << QStringLiteral("result:\tPASSED\n")
-                                                             << NO_TEMPERATURE;
-    QTest::newRow("SAS health line") << QStringLiteral("SMART Health Status: OK\n") << NO_TEMPERATURE;
+    QTest::newRow("SAS health ok in lower case") << QStringLiteral("SMART Health Status: ok\n")
+                                                 << lines({NO_TEMPERATURE, FAILED});
+    QTest::newRow("SAS health without status") << QStringLiteral("SMART Health Status:   \n") << NO_TEMPERATURE;
+    QTest::newRow("SAS label in another letter case") << QStringLiteral("SMART health status: OK\n")
+                                                      << NO_TEMPERATURE;
+    QTest::newRow("SAS failure wins over a PASSED verdict")
+        << OVERALL_HEALTH + "PASSED\nSMART Health Status: LOGICAL UNIT FAILURE PREDICTION\n"
+        << lines({NO_TEMPERATURE, FAILED});
+
+    // SAS drives count remapped blocks in their grown defect list.
+    QTest::newRow("no grown defects") << QStringLiteral("Elements in grown defect list: 0\n")
+                                      << lines({MEDIA_EXCELLENT, NO_TEMPERATURE});
+    QTest::newRow("grown defects") << QStringLiteral("  Elements in grown defect list: 0012\n")
+                                   << lines({MEDIA_REALLOCATED, reallocated("12"), NO_TEMPERATURE});
+    QTest::newRow("grown defects beyond 64 bits")
+        << QStringLiteral("Elements in grown defect list: 123456789012345678901234567890\n")
+        << lines({MEDIA_REALLOCATED, reallocated("123456789012345678901234567890"), NO_TEMPERATURE});
+    QTest::newRow("grown defects not a plain number") << QStringLiteral("Elements in grown defect list: +3\n")
+                                                      << NO_TEMPERATURE;
+    QTest::newRow("first grown defect line decides")
+        << QStringLiteral("Elements in grown defect list: n/a\nElements in grown defect list: 3\n")
+        << NO_TEMPERATURE;
+    QTest::newRow("Reallocated_Sector_Ct line hides the grown defects")
+        << reallocated_row("16 (Average 3)") + QStringLiteral("Elements in grown defect list: 3\n")
+        << NO_TEMPERATURE;
+
+    // NVMe and SAS hours, when no Power_On_Hours line gave a value.
+    QTest::newRow("NVMe hours with separators") << QStringLiteral("Power On Hours:                     10,093\n")
+                                                << lines({young("10093"), NO_TEMPERATURE});
+    QTest::newRow("NVMe hours without separators") << QStringLiteral("Power On Hours: 30001\n")
+                                                   << lines({beyond_design_life("30001"), NO_TEMPERATURE});
+    QTest::newRow("NVMe hours beyond 64 bits")
+        << QStringLiteral("Power On Hours: 123,456,789,012,345,678,901,234\n")
+        << lines({beyond_design_life("123456789012345678901234"), NO_TEMPERATURE});
+    QTest::newRow("NVMe hours with a short group") << QStringLiteral("Power On Hours: 10,09\n") << NO_TEMPERATURE;
+    QTest::newRow("NVMe hours with a long group") << QStringLiteral("Power On Hours: 1,0093\n") << NO_TEMPERATURE;
+    QTest::newRow("NVMe hours with a long first group") << QStringLiteral("Power On Hours: 1000,093\n")
+                                                        << NO_TEMPERATURE;
+    QTest::newRow("SAS hours and minutes")
+        << QStringLiteral("Accumulated power on time, hours:minutes 16003:18\n")
+        << lines({young("16003"), NO_TEMPERATURE});
+    QTest::newRow("SAS hours without minutes")
+        << QStringLiteral("Accumulated power on time, hours:minutes 16003\n") << NO_TEMPERATURE;
+    QTest::newRow("Power_On_Hours row comes first")
+        << hours_row("100") + QStringLiteral("Power On Hours: 35,000\n") << lines({young("100"), NO_TEMPERATURE});
+    QTest::newRow("last NVMe or SAS line wins")
+        << QStringLiteral("Power On Hours: 100\nAccumulated power on time, hours:minutes 35000:00\n"
+                          "Power On Hours: n/a\n")
+        << lines({beyond_design_life("35000"), NO_TEMPERATURE});
+    QTest::newRow("last NVMe line wins over an earlier SAS line")
+        << QStringLiteral("Accumulated power on time, hours:minutes 35000:00\nPower On Hours: 25,000\n")
+        << lines({mid_life("25000"), NO_TEMPERATURE});
 }
 
 void TestReportSummary::rules()
@@ -219,46 +418,154 @@ void TestReportSummary::rules()
     QCOMPARE(interpret_smart_summary(report), summary);
 }
 
+// The lines after the four topics, with the styles they name.
+void TestReportSummary::drive_condition_lines_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("styled_lines");
+
+    QTest::newRow("no critical warning") << critical_warning("0x00") << QStringList();
+    QTest::newRow("spare below its limit") << critical_warning("0x01")
+                                           << QStringList{warned("spare space below its limit")};
+    QTest::newRow("temperature out of limits") << critical_warning("0x02")
+                                               << QStringList{warned("temperature outside its limits")};
+    QTest::newRow("every known warning bit")
+        << critical_warning("0x3f")
+        << QStringList{warned("spare space below its limit, temperature outside its limits, reliability degraded, "
+                              "switched to read-only, volatile memory backup failed, persistent memory read-only")};
+    QTest::newRow("known and unknown bits") << critical_warning("0xC4")
+                                            << QStringList{warned("reliability degraded, unknown warning bits 0xc0")};
+    QTest::newRow("unknown bit alone") << critical_warning("0x40") << QStringList{warned("unknown warning bits 0x40")};
+    QTest::newRow("warning of one digit") << critical_warning("0x4") << QStringList();
+    QTest::newRow("warning not hexadecimal") << critical_warning("0x0g") << QStringList();
+    QTest::newRow("warning label in another letter case") << QStringLiteral("Critical warning: 0x04\n")
+                                                          << QStringList();
+    QTest::newRow("first warning line decides") << critical_warning("0x00") + critical_warning("0x04")
+                                                << QStringList();
+
+    QTest::newRow("79 % used") << percentage_used("79%") << QStringList{wear("79")};
+    QTest::newRow("80 % used") << percentage_used("80%") << QStringList{wear_nearing_end("80")};
+    QTest::newRow("99 % used") << percentage_used("99%") << QStringList{wear_nearing_end("99")};
+    QTest::newRow("100 % used") << percentage_used("100%") << QStringList{wear_past_end("100")};
+    QTest::newRow("used beyond 64 bits") << percentage_used("000123456789012345678901234567890%")
+                                         << QStringList{wear_past_end("123456789012345678901234567890")};
+    QTest::newRow("SAS endurance used") << QStringLiteral("Percentage used endurance indicator: 85%\n")
+                                        << QStringList{wear_nearing_end("85")};
+    QTest::newRow("first wear label decides")
+        << QStringLiteral("Percentage used endurance indicator: 5%\n") + percentage_used("95%")
+        << QStringList{wear("5")};
+    QTest::newRow("used without percent sign") << percentage_used("12") << QStringList();
+
+    QTest::newRow("spare at its limit") << spare("10%") + spare_threshold("10%")
+                                        << QStringList{spare_at_limit("10", "10")};
+    QTest::newRow("spare above its limit") << spare_threshold("10%") + spare("11%")
+                                           << QStringList{spare_above_limit("11", "10")};
+    QTest::newRow("spare limits beyond 64 bits")
+        << spare("99999999999999999999%") + spare_threshold("100000000000000000000%")
+        << QStringList{spare_at_limit("99999999999999999999", "100000000000000000000")};
+    QTest::newRow("spare without limit") << spare("50%") << QStringList{"{} Spare blocks: 50 % left."};
+    QTest::newRow("spare with an unreadable limit") << spare("50%") + spare_threshold("n/a")
+                                                    << QStringList{"{} Spare blocks: 50 % left."};
+    QTest::newRow("limit without spare") << spare_threshold("10%") << QStringList();
+
+    QTest::newRow("no media errors") << media_errors("0") << QStringList{NO_MEDIA_ERRORS};
+    QTest::newRow("media errors with separators") << media_errors("1,234") << QStringList{media_error_count("1234")};
+    QTest::newRow("media errors beyond 64 bits") << media_errors("123,456,789,012,345,678,901")
+                                                 << QStringList{media_error_count("123456789012345678901")};
+    QTest::newRow("media errors badly grouped") << media_errors("12,34") << QStringList();
+
+    const QString nvme_temperature = QStringLiteral("Temperature:                        %1 Celsius\n");
+    QTest::newRow("below the NVMe limit") << nvme_temperature.arg(83) + warning_threshold("84 Celsius")
+                                          << QStringList{below_limit("84")};
+    QTest::newRow("at the NVMe limit") << warning_threshold("84 Celsius") + nvme_temperature.arg(84)
+                                       << QStringList{at_limit("84")};
+    QTest::newRow("below the SAS trip temperature")
+        << QStringLiteral("Current Drive Temperature:     34 C\nDrive Trip Temperature:        85 C\n")
+        << QStringList{below_limit("85")};
+    QTest::newRow("limit of 0") << nvme_temperature.arg(30) + warning_threshold("0 Celsius") << QStringList();
+    QTest::newRow("limit in another unit") << nvme_temperature.arg(30) + warning_threshold("84 C") << QStringList();
+    QTest::newRow("limit label with one blank")
+        << nvme_temperature.arg(30) + QStringLiteral("Warning Comp. Temp. Threshold: 84 Celsius\n") << QStringList();
+    QTest::newRow("limit without a temperature") << warning_threshold("84 Celsius") << QStringList();
+
+    QTest::newRow("all five, in their order")
+        << warning_threshold("70 Celsius") + media_errors("0") + spare_threshold("10%") + spare("5%")
+               + percentage_used("100%") + critical_warning("0x01") + nvme_temperature.arg(71)
+        << QStringList{warned("spare space below its limit"), wear_past_end("100"), spare_at_limit("5", "10"),
+                       NO_MEDIA_ERRORS, at_limit("70")};
+}
+
+void TestReportSummary::drive_condition_lines()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, styled_lines);
+    QCOMPARE(described_lines(report, true), styled_lines);
+}
+
 // Worked out by hand from each report's lines (see tests/fixtures/NOTES.md).
 void TestReportSummary::real_reports_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("summary");
 
     QTest::newRow("ATA drive past 30000 hours") << "report-ata-hdd-passed-over-30000h.txt"
-        << lines({MEDIA_EXCELLENT, beyond_design_life("33730"), temperature("47", WARM), PASSED});
+        << QStringList{MEDIA_EXCELLENT, beyond_design_life("33730"), temperature("47", WARM), PASSED};
     QTest::newRow("ATA drive with reallocated sectors") << "report-ata-hdd-reallocated.txt"
-        << lines({MEDIA_REALLOCATED, reallocated("1156"), beyond_design_life("40033"), temperature("25", COOL),
-                  PASSED});
+        << QStringList{MEDIA_REALLOCATED, reallocated("1156"), beyond_design_life("40033"), temperature("25", COOL),
+                       PASSED};
     QTest::newRow("ATA drive failing its health check") << "report-ata-hdd-health-failed.txt"
-        << lines({MEDIA_REALLOCATED, reallocated("662"), young("14516"), temperature("35", COOL), FAILED});
+        << QStringList{MEDIA_REALLOCATED, reallocated("662"), young("14516"), temperature("35", COOL), FAILED};
     QTest::newRow("ATA drive in mid-life") << "report-ata-hdd-mid-life.txt"
-        << lines({MEDIA_EXCELLENT, mid_life("21184"), temperature("36", NORMAL), PASSED});
+        << QStringList{MEDIA_EXCELLENT, mid_life("21184"), temperature("36", NORMAL), PASSED};
     QTest::newRow("WHEN_FAILED layout, passing") << "report-ata-hdd-when-failed-column-passed.txt"
-        << lines({MEDIA_EXCELLENT, beyond_design_life("41151"), temperature("35", COOL), PASSED});
+        << QStringList{MEDIA_EXCELLENT, beyond_design_life("41151"), temperature("35", COOL), PASSED};
     QTest::newRow("WHEN_FAILED layout, failing") << "report-ata-hdd-when-failed-column-failed.txt"
-        << lines({MEDIA_EXCELLENT, young("57"), temperature("30", COOL), FAILED});
-    QTest::newRow("NVMe drive") << "report-nvme.txt" << lines({temperature("43", NORMAL), PASSED});
-    QTest::newRow("NVMe drive without a temperature reading") << "report-nvme-temperature-dash.txt"
-        << lines({temperature("0", COOL), PASSED});
-    QTest::newRow("SAS drive") << "report-sas.txt" << temperature("34", COOL);
+        << QStringList{MEDIA_EXCELLENT, young("57"), temperature("30", COOL), FAILED};
+    QTest::newRow("ATA drive with In_the_past temperature") << "report-ata-hdd-in-the-past-temperature.txt"
+        << QStringList{MEDIA_REALLOCATED, reallocated("4095"), young("7898"), temperature("45", NORMAL), FAILED};
+    QTest::newRow("ATA drive that overheated in the past")
+        << "report-ata-hdd-past-temperature-with-zero-remark.txt"
+        << QStringList{MEDIA_REALLOCATED, reallocated("2047"), young("7043"), temperature("28", COOL), FAILED};
+    QTest::newRow("attribute table without verdict") << "report-attributes-without-verdict.txt"
+        << QStringList{MEDIA_EXCELLENT, beyond_design_life("45081"), temperature("24", COOL)};
+    QTest::newRow("NVMe drive") << "report-nvme.txt"
+        << QStringList{young("1281"), temperature("43", NORMAL), PASSED, wear("1"), spare_above_limit("100", "10"),
+                       NO_MEDIA_ERRORS};
+    QTest::newRow("NVMe drive worn out, without spare")
+        << "report-nvme-temperature-dash.txt"
+        << QStringList{young("0"), temperature("0", COOL), PASSED, wear_past_end("255"), spare_at_limit("0", "10"),
+                       NO_MEDIA_ERRORS};
+    QTest::newRow("NVMe warning 0x04 with media errors") << "report-nvme-warning-reliability-media-errors.txt"
+        << QStringList{young("10348"), temperature("54", WARM), FAILED, warned("reliability degraded"), wear("0"),
+                       spare_above_limit("100", "10"), media_error_count("384")};
+    QTest::newRow("NVMe warning 0x08, past its rated life") << "report-nvme-warning-read-only-worn-out.txt"
+        << QStringList{mid_life("27428"), temperature("23", COOL), FAILED, warned("switched to read-only"),
+                       wear_past_end("105"), spare_above_limit("100", "10"), NO_MEDIA_ERRORS};
+    QTest::newRow("NVMe warning 0x09") << "report-nvme-warning-spare-and-read-only.txt"
+        << QStringList{young("6038"), temperature("38", NORMAL), PASSED,
+                       warned("spare space below its limit, switched to read-only"), wear("16"),
+                       spare_above_limit("100", "10"), NO_MEDIA_ERRORS};
+    QTest::newRow("SAS drive") << "report-sas.txt"
+        << QStringList{MEDIA_EXCELLENT, temperature("34", COOL), PASSED, below_limit("85")};
+    QTest::newRow("SAS drive with hours and minutes") << "report-sas-hours-minutes.txt"
+        << QStringList{MEDIA_EXCELLENT, young("16003"), temperature("37", NORMAL), PASSED, below_limit("63")};
     QTest::newRow("SSD with raw temperature 128") << "report-ssd-raw-temperature-over-80.txt"
-        << lines({temperature("128", TOO_HIGH), PASSED});
+        << QStringList{temperature("128", TOO_HIGH), PASSED};
     QTest::newRow("SSD with negative raw temperature") << "report-ssd-negative-raw-temperature.txt"
-        << lines({beyond_design_life("65932"), temperature("44", NORMAL), PASSED});
+        << QStringList{beyond_design_life("65932"), temperature("44", NORMAL), PASSED};
     QTest::newRow("SSD with Past in the failure column") << "report-ssd-past-column-temperature.txt"
-        << lines({young("3397"), temperature("36", NORMAL), PASSED});
+        << QStringList{young("3397"), temperature("37", NORMAL), PASSED};
     QTest::newRow("SSD with NOW in the failure column") << "report-ssd-now-column-temperature.txt"
-        << lines({young("10353"), temperature("74", TOO_HIGH), PASSED});
+        << QStringList{young("10353"), temperature("60", HIGH), PASSED};
     QTest::newRow("SSD without temperature") << "report-ssd-no-temperature.txt"
-        << lines({beyond_design_life("56491"), NO_TEMPERATURE, PASSED});
+        << QStringList{beyond_design_life("56491"), NO_TEMPERATURE, PASSED};
 }
 
 void TestReportSummary::real_reports()
 {
     QFETCH(QString, file);
-    QFETCH(QString, summary);
-    QCOMPARE(interpret_smart_summary(fixture_text(file)), summary);
+    QFETCH(QStringList, summary);
+    QCOMPARE(described_lines(fixture_text(file), false), summary);
 }
 
 void TestReportSummary::line_breaks_data()
@@ -308,6 +615,19 @@ void TestReportSummary::large_inputs_data()
         << temperature("33", COOL);
     QTest::newRow("10 MiB power-on hours") << MakeText([=] { return hours_row(huge_number); })
                                            << lines({beyond_design_life(huge_number), NO_TEMPERATURE});
+    QTest::newRow("10 MiB of WHEN_FAILED values")
+        << MakeText([] { return QStringLiteral("Temperature ") + QStringLiteral("Past 1x ").repeated(TEN_MIB / 8); })
+        << temperature("1", COOL);
+    QTest::newRow("10 MiB line of verdict labels")
+        << MakeText([] { return QStringLiteral("x ") + QStringLiteral("SMART Health Status: FAILED ").repeated(TEN_MIB / 28); })
+        << NO_TEMPERATURE;
+    QTest::newRow("10 MiB of blanks before a verdict")
+        << MakeText([] { return QString(TEN_MIB, u' ') + QStringLiteral("SMART Health Status: OK"); })
+        << lines({NO_TEMPERATURE, PASSED});
+    QTest::newRow("10 MiB media error count with separators")
+        << MakeText([] { return media_errors(QStringLiteral("1") + QStringLiteral(",234").repeated(TEN_MIB / 4)); })
+        << lines({NO_TEMPERATURE, QStringLiteral("Media errors: 1") + QStringLiteral("234").repeated(TEN_MIB / 4)
+                                      + QString::fromUtf16(u" \u2013 the drive could not read back some stored data.")});
 
     // A report repeated to 64 MiB reads as the report itself: the first
     // reallocated and temperature lines, the last hours line, the same health.

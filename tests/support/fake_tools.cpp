@@ -31,13 +31,23 @@ QString call_name(const QString &tool, int call)
 
 } // namespace
 
-FakeTools::FakeTools()
+FakeTools::FakeTools(const QStringList &only)
     : saved_path(qgetenv("PATH"))
     , saved_fake_dir(qgetenv("FAKE_DIR"))
 {
     if (!folder.isValid())
         throw std::runtime_error("cannot create a scenario folder");
-    qputenv("PATH", QByteArray(FAKEBIN) + ':' + saved_path);
+    QString bin = QStringLiteral(FAKEBIN);
+    if (!only.isEmpty()) {
+        bin = folder.filePath(QStringLiteral("bin"));
+        if (!QDir().mkdir(bin))
+            throw std::runtime_error("cannot create " + bin.toStdString());
+        for (const QString &tool : only) {
+            if (!QFile::link(QStringLiteral(FAKEBIN "/") + tool, bin + QLatin1Char('/') + tool))
+                throw std::runtime_error("cannot link the fake " + tool.toStdString());
+        }
+    }
+    qputenv("PATH", bin.toLocal8Bit() + ':' + saved_path);
     qputenv("FAKE_DIR", folder.path().toLocal8Bit());
 }
 

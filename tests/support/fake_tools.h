@@ -13,7 +13,9 @@ namespace vellora::test {
 // One scenario at a time per process (it sets environment variables).
 class FakeTools {
 public:
-    FakeTools();
+    // With names, only those fakes come first on PATH; the real tools serve
+    // the rest.
+    explicit FakeTools(const QStringList &only = {});
     ~FakeTools();
 
     QString dir() const { return folder.path(); }

@@ -1,6 +1,7 @@
 #include "tools/password_store.h"
-#include "readers/report_summary.h"
+#include "readers/report_block.h"
 #include "readers/volume_rows.h"
+#include "tools/smartctl.h"
 #include "support/fake_tools.h"
 #include "window/startup_probe.h"
 #include "window/vellora_app.h"
@@ -53,10 +54,12 @@ case "$1" in
 esac
 )";
 
-// smartctl prints report.NAME for /dev/NAME; with hold.NAME present it first
-// waits for release.NAME, so a test decides when a worker finishes.
+// smartctl prints report.NAME for /dev/NAME (report.NAME.TYPE with -d TYPE);
+// with hold.NAME present it first waits for release.NAME, so a test decides
+// when a worker finishes.
 const QByteArray SMARTCTL_SCRIPT = R"(for dev; do :; done
 name=${dev#/dev/}
+[ "$1" = -d ] && name=$name.$2
 if [ -e "$FAKE_DIR/hold.$name" ]; then
     i=0
     while [ ! -e "$FAKE_DIR/release.$name" ] && [ $i -lt 250 ]; do sleep 0.1; i=$((i + 1)); done
@@ -236,6 +239,48 @@ void TestDriveReport::selection_fills_both_views_data()
         << QStringList{"heading", "", "fail", "caution", "", "fail", "", ""} << failed.trimmed()
         << details("/dev/sda", LSBLK_TABLE, failed.trimmed()) + "\n\n" << 1;
 
+    const QString nvme = QString::fromUtf8(fixture("smartctl/report-nvme-warning-reliability-media-errors.txt"));
+    QTest::newRow("NVMe drive with a critical warning")
+        << "/mnt/a" << nvme << "secret"
+        << HEADING + "\n"
+               "Drive has 10348 hours – relatively young, low wear.\n"
+               "Drive temperature: 54 °C – Slightly warm but acceptable.\n"
+               "SMART firmware check: FAILED – replace immediately.\n"
+               "Critical warning from the drive: reliability degraded – back up your data now.\n"
+               "Wear: 0 % of rated endurance used.\n"
+               "Spare blocks: 100 % left (drive's limit: 10 %).\n"
+               "Media errors: 384 – the drive could not read back some stored data.\n"
+               + RULE + "\n\n"
+        << QStringList{"heading", "", "", "fail", "fail", "", "", "fail", "", ""} << nvme.trimmed()
+        << details("/dev/sda", LSBLK_TABLE, nvme.trimmed()) + "\n\n" << 1;
+
+    const QString sas = QString::fromUtf8(fixture("smartctl/report-sas.txt"));
+    QTest::newRow("SAS drive that passes")
+        << "/mnt/a" << sas << "secret"
+        << HEADING + "\n"
+               "Media health is excellent – no bad sectors remapped.\n"
+               "Drive temperature: 34 °C – Excellent – drive running cool.\n"
+               "SMART firmware check: PASSED – no internal warnings.\n"
+               "Below the drive's own warning limit of 85 °C.\n"
+               + RULE + "\n\n"
+        << QStringList{"heading", "", "", "success", "", "", ""} << sas.trimmed()
+        << details("/dev/sda", LSBLK_TABLE, sas.trimmed()) + "\n\n" << 1;
+
+    const QString unknown_bridge = QStringLiteral("/dev/sda: Unknown USB bridge [0x7825:0xa2a4 (0x4101)]\n"
+                                                  "Please specify device type with the -d option.\n");
+    QTest::newRow("USB adapter read as SATA")
+        << "/mnt/a" << unknown_bridge << "secret"
+        << HEADING + "\n"
+               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
+               "Reallocated sectors detected: 8\n"
+               "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
+               "Drive temperature: 39 °C – Temperature is within normal range.\n"
+               "SMART firmware check: PASSED – no internal warnings.\n"
+               "Read through the USB adapter as SATA (smartctl -d sat).\n"
+               + RULE + "\n\n"
+        << QStringList{"heading", "", "fail", "caution", "", "success", "", "", ""} << remapped.trimmed()
+        << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n" << 2;
+
     QTest::newRow("no device") << "/mnt/nas" << remapped << "secret" << NO_OVERVIEW_BLOCK
                                << QStringList{"heading", "", ""} << ""
                                << "⚠ Could not determine device for selected path.\n\n" << 0;
@@ -260,6 +305,8 @@ void TestDriveReport::selection_fills_both_views()
     FakeTools tools;
     use_fakes(tools);
     tools.write_file("report.sda", report.toUtf8());
+    // Asked through a USB adapter as SATA, every drive here reads.
+    tools.write_file("report.sda.sat", fixture("drive_report/remapped-old-passed.txt"));
     vellora::set_sudo_password(password);
     VelloraApp app(fake_nodes());
     auto *smart_box = widget<QTextEdit>(app, "smart_box");
@@ -280,7 +327,8 @@ void TestDriveReport::selection_fills_both_views()
     if (sudo_calls > 0) {
         QCOMPARE(tools.args("lsblk", tools.call_count("lsblk")),
                  (QStringList{"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", "/dev/sda"}));
-        QCOMPARE(tools.args("sudo", 1), (QStringList{"-S", "smartctl", "-i", "-A", "-H", "/dev/sda"}));
+        QCOMPARE(tools.args("sudo", 1),
+                 (QStringList{"-S", "env", "LC_ALL=C", "smartctl", "-i", "-A", "-H", "/dev/sda"}));
     }
 }
 
@@ -440,12 +488,18 @@ void TestDriveReport::real_drive_report()
     select_line(app, line);
     QTRY_VERIFY_WITH_TIMEOUT(!output_box->toPlainText().isEmpty(), 90000);
 
-    const QString raw = run_myself("sudo", {"-S", "smartctl", "-i", "-A", "-H", *base}, "unused by root\n");
+    QStringList smartctl_args{"-S", "env", "LC_ALL=C", "smartctl", "-i", "-A", "-H"};
+    if (base->startsWith("/dev/nvme"))
+        smartctl_args << "-c";
+    const QString raw = run_myself("sudo", smartctl_args << *base, "unused by root\n");
     const QString lsblk_info = run_myself("lsblk", {"-o", "NAME,MODEL,SERIAL,VENDOR,SIZE", *base});
     QVERIFY(!raw.isEmpty());
-    const QString summary = vellora::interpret_smart_summary(raw);
-    QCOMPARE(without_clock(smart_box->toPlainText()),
-             without_clock(HEADING + "\n" + summary + "\n" + RULE + "\n\n" + raw + "\n"));
+    // With how the drive was read (a virtual disk has no type to find).
+    const vellora::DeviceTypeOutcome outcome = vellora::run_smartctl_report(*base).outcome;
+    QString summary;
+    for (const vellora::StyledLine &line : vellora::summary_block(true, raw, outcome))
+        summary += line.text + '\n';
+    QCOMPARE(without_clock(smart_box->toPlainText()), without_clock(summary + raw + "\n"));
     QCOMPARE(line_styles(smart_box).first(), QStringLiteral("heading"));
     QCOMPARE(without_clock(output_box->toPlainText()), without_clock(details(*base, lsblk_info, raw) + "\n\n"));
 }

@@ -37,10 +37,13 @@ const QByteArray SMARTCTL_SCRIPT = R"(case "$1" in
 esac
 )";
 
-const QByteArray LSBLK_SCRIPT = "if [ \"$1\" = -o ]; then printf 'NAME SIZE\\nsdb 1.8T\\n'; fi\n";
+const QByteArray LSBLK_SCRIPT = "case \"$1\" in\n"
+                                "-o) printf 'NAME SIZE\\nsdb 1.8T\\n' ;;\n"
+                                "-nrpo) printf '/dev/sdb \\n/dev/sdb1 /mnt/b\\n' ;;\n"
+                                "esac\n";
 
 const QByteArray UDISKSCTL_SCRIPT = "case \"$1\" in\n"
-                                    "unmount) echo 'Unmounted /dev/sdb.' ;;\n"
+                                    "unmount) echo 'Unmounted /dev/sdb1.' ;;\n"
                                     "power-off) : ;;\n"
                                     "esac\n";
 

@@ -15,14 +15,42 @@ namespace {
 
 const QString NO_PASSWORD = QStringLiteral("\u26A0 No sudo password set.");
 const QString REFUSED = QStringLiteral("Sorry, try again.\nsudo: 1 incorrect password attempt");
-const QByteArray UNMOUNTED = "echo 'Unmounted /dev/sdb.'\n";
-const QByteArray SILENT_SUCCESS = "exit 0\n";
 const QString POWER_OFF_REFUSED = QStringLiteral(
     "Error powering off drive: Error sending ATA command STANDBY IMMEDIATE to '/dev/sdb': Operation not permitted");
+const QString BUSY = QStringLiteral(
+    "Error unmounting /dev/sdb2: GDBus.Error:org.freedesktop.UDisks2.Error.DeviceBusy: Error unmounting "
+    "/dev/sdb2: target is busy");
 
-QByteArray fail_with(const QString &message)
+// lsblk: kernel names as given, the disk's device tree, and the rows of
+// `lsblk -nrpo NAME,MOUNTPOINT` from $FAKE_DIR/mounts.
+const QByteArray LSBLK_SCRIPT = R"sh(for dev; do :; done
+case "$1" in
+-dno) echo "${dev#/dev/}" ;;
+-lno) printf 'sdb\nsdb1 sdb\nsdb2 sdb\n' ;;
+-nrpo) cat "$FAKE_DIR/mounts" ;;
+esac
+)sh";
+
+// Two file systems, one on a mount point with a blank, and an unmounted partition.
+const QByteArray TWO_MOUNTED = "/dev/sdb \n/dev/sdb1 /media/u/A\n/dev/sdb2 /media/u/My\\x20Disk\n/dev/sdb3 \n";
+const QByteArray NONE_MOUNTED = "/dev/sdb \n/dev/sdb1 [SWAP]\n/dev/sdb2 \n";
+
+// udisksctl: "Unmounted DEV." for unmount, silence for power-off, unless
+// the script line given first answers otherwise.
+QByteArray udisksctl_answering(const QByteArray &first = {})
 {
-    return "cat >&2 <<'END'\n" + message.toUtf8() + "\nEND\nexit 1\n";
+    return first + "case \"$1\" in\nunmount) echo \"Unmounted $3.\" ;;\nesac\n";
+}
+
+QByteArray fail_on(const QByteArray &step_and_device, const QString &message)
+{
+    return "if [ \"$1 $3\" = '" + step_and_device + "' ]; then\ncat >&2 <<'END'\n" + message.toUtf8()
+           + "\nEND\nexit 1\nfi\n";
+}
+
+QStringList udisksctl(const char *step, const char *device)
+{
+    return {QLatin1String(step), QStringLiteral("-b"), QLatin1String(device)};
 }
 
 } // namespace
@@ -40,50 +68,57 @@ void TestPowerOff::unmounts_and_powers_off_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QByteArray>("unmount_answer");   // sh script of udisksctl unmount
-    QTest::addColumn<QByteArray>("power_off_answer"); // sh script of udisksctl power-off
+    QTest::addColumn<QByteArray>("mounts");    // what lsblk lists on the disk
+    QTest::addColumn<QByteArray>("udisksctl"); // sh script of the fake
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("sudo_calls");
+    QTest::addColumn<QList<QStringList>>("udisksctl_calls");
+    QTest::addColumn<bool>("lists_again"); // the volume list is read afresh
 
     const int information = QMessageBox::Information;
     const int critical = QMessageBox::Critical;
     const QString done = QStringLiteral("Drive /dev/sdb unmounted and powered off.\n\n");
+    const QString both = QStringLiteral("Unmounted:\n/dev/sdb1 from /media/u/A\n/dev/sdb2 from /media/u/My Disk\n\n");
     const QString failed = QStringLiteral("Failed to unmount/power-off /dev/sdb\n\n");
-    const QString not_mounted = QStringLiteral(
-        "Error unmounting /dev/sdb: GDBus.Error:org.freedesktop.UDisks2.Error.NotMounted: "
-        "Device `/dev/sdb' is not mounted");
+    const QString unmounted = QStringLiteral("Unmounted /dev/sdb1.\nUnmounted /dev/sdb2.\n");
+    const QList<QStringList> all_steps{udisksctl("unmount", "/dev/sdb1"), udisksctl("unmount", "/dev/sdb2"),
+                                       udisksctl("power-off", "/dev/sdb")};
 
-    QTest::newRow("both steps succeed, entry trimmed")
-        << " /dev/sdb \t" << "pw" << UNMOUNTED << SILENT_SUCCESS << information << "Drive Unmounted"
-        << done + "Unmounted /dev/sdb.\n(no output)" << 2;
-    QTest::newRow("nothing to unmount, power-off succeeds")
-        << "/dev/sdb" << "pw" << fail_with(not_mounted) << SILENT_SUCCESS << information << "Drive Unmounted"
-        << done + not_mounted + "\n(no output)" << 2;
+    QTest::newRow("partition typed, entry trimmed: the whole disk stops")
+        << " /dev/sdb1 \t" << "pw" << TWO_MOUNTED << udisksctl_answering() << information << "Drive Unmounted"
+        << done + both + unmounted + "(no output)" << all_steps << true;
+    QTest::newRow("whole disk with nothing mounted")
+        << "/dev/sdb" << "pw" << NONE_MOUNTED << udisksctl_answering() << information << "Drive Unmounted"
+        << done + "No file system on /dev/sdb was mounted.\n\n(no output)"
+        << QList<QStringList>{udisksctl("power-off", "/dev/sdb")} << true;
+    QTest::newRow("busy file system: nothing powered off")
+        << "/dev/sdb" << "pw" << TWO_MOUNTED << udisksctl_answering(fail_on("unmount /dev/sdb2", BUSY)) << critical
+        << "Error" << failed + "Unmounted /dev/sdb1.\n" + BUSY << all_steps.first(2) << true;
     QTest::newRow("power-off fails")
-        << "/dev/sdb" << "pw" << UNMOUNTED << fail_with(POWER_OFF_REFUSED) << critical << "Error"
-        << failed + "Unmounted /dev/sdb.\n" + POWER_OFF_REFUSED << 2;
+        << "/dev/sdb2" << "pw" << TWO_MOUNTED << udisksctl_answering(fail_on("power-off /dev/sdb", POWER_OFF_REFUSED))
+        << critical << "Error" << failed + unmounted + POWER_OFF_REFUSED << all_steps << true;
     QTest::newRow("power-off killed by a signal")
-        << "/dev/sdb" << "pw" << UNMOUNTED << QByteArray("kill -KILL $$\n") << critical << "Error"
-        << failed + "Unmounted /dev/sdb.\nRoot task failed with code -9" << 2;
+        << "/dev/sdb" << "pw" << TWO_MOUNTED
+        << udisksctl_answering("[ \"$1\" = power-off ] && kill -KILL $$\n") << critical << "Error"
+        << failed + unmounted + "Root task failed with code -9" << all_steps << true;
     QTest::newRow("no password")
-        << "/dev/sdb" << "" << UNMOUNTED << SILENT_SUCCESS << critical << "Error"
-        << failed + NO_PASSWORD + '\n' + NO_PASSWORD << 0;
+        << "/dev/sdb" << "" << TWO_MOUNTED << udisksctl_answering() << critical << "Error" << failed + NO_PASSWORD
+        << QList<QStringList>{} << true;
     QTest::newRow("wrong password")
-        << "/dev/sdb" << "wrong" << UNMOUNTED << SILENT_SUCCESS << critical << "Error"
-        << failed + REFUSED + '\n' + REFUSED << 2;
-    // The entry's pre-filled example is a device path too; udisksctl rejects it.
-    const QString no_object = QStringLiteral("Error looking up object for device /dev/sdX");
+        << "/dev/sdb" << "wrong" << TWO_MOUNTED << udisksctl_answering() << critical << "Error" << failed + REFUSED
+        << QList<QStringList>{} << true;
+    // The entry's pre-filled example is a device path too, but of no drive.
     QTest::newRow("untouched example entry")
-        << "/dev/sdX" << "pw" << fail_with(no_object) << fail_with(no_object) << critical << "Error"
-        << "Failed to unmount/power-off /dev/sdX\n\n" + no_object + '\n' + no_object << 2;
+        << "/dev/sdX" << "pw" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
+        << "Failed to unmount/power-off /dev/sdX\n\nNo drive found for /dev/sdX." << QList<QStringList>{} << false;
 
     const QString no_device = QStringLiteral("Please enter a valid device path like /dev/sdX");
     for (const QString &entry : {QStringLiteral("sdb"), QStringLiteral("/dev"), QStringLiteral("  "),
                                  QStringLiteral("dev/sdb"), QStringLiteral("~/dev/sdb")}) {
         QTest::addRow("no device: \"%s\"", qPrintable(entry))
-            << entry << "pw" << UNMOUNTED << SILENT_SUCCESS << critical << "No Device" << no_device << 0;
+            << entry << "pw" << TWO_MOUNTED << udisksctl_answering() << critical << "No Device" << no_device
+            << QList<QStringList>{} << false;
     }
 }
 
@@ -91,17 +126,22 @@ void TestPowerOff::unmounts_and_powers_off()
 {
     QFETCH(QString, entry);
     QFETCH(QString, password);
-    QFETCH(QByteArray, unmount_answer);
-    QFETCH(QByteArray, power_off_answer);
-    QFETCH(int, sudo_calls);
+    QFETCH(QByteArray, mounts);
+    QFETCH(QByteArray, udisksctl);
+    QFETCH(QList<QStringList>, udisksctl_calls);
+    QFETCH(bool, lists_again);
 
     test::FakeTools tools;
     tools.accept_password(QStringLiteral("pw"));
-    tools.script(QStringLiteral("udisksctl"), unmount_answer, 1);
-    tools.script(QStringLiteral("udisksctl"), power_off_answer, 2);
+    tools.script(QStringLiteral("lsblk"), LSBLK_SCRIPT);
+    tools.write_file(QStringLiteral("mounts"), mounts);
+    tools.script(QStringLiteral("udisksctl"), udisksctl);
     set_sudo_password(password);
-    VelloraApp app;
+    VelloraOptions options;
+    options.device_exists = [](const QString &path) { return path.startsWith(QLatin1String("/dev/sdb")); };
+    VelloraApp app(options);
     test::widget<QLineEdit>(app, QStringLiteral("unmount_entry"))->setText(entry);
+    const int listings = tools.call_count(QStringLiteral("df"));
 
     test::MessageBoxCatcher dialog;
     app.unmount_drive();
@@ -110,20 +150,28 @@ void TestPowerOff::unmounts_and_powers_off()
     QTEST(int(dialog.icon), "icon");
     QTEST(dialog.title, "title");
     QTEST(dialog.text, "text");
-    QCOMPARE(tools.call_count(QStringLiteral("sudo")), sudo_calls);
-    const QString dev = entry.trimmed();
-    for (int call = 1; call <= sudo_calls; ++call) {
-        const QString step = call == 1 ? QStringLiteral("unmount") : QStringLiteral("power-off");
-        QCOMPARE(tools.args(QStringLiteral("sudo"), call),
-                 (QStringList{QStringLiteral("-S"), QStringLiteral("udisksctl"), step, QStringLiteral("-b"), dev}));
+    QList<QStringList> calls;
+    for (int call = 1; call <= tools.call_count(QStringLiteral("udisksctl")); ++call)
+        calls << tools.args(QStringLiteral("udisksctl"), call);
+    QCOMPARE(calls, udisksctl_calls);
+    QCOMPARE(tools.call_count(QStringLiteral("df")), listings + (lists_again ? 1 : 0));
+    if (lists_again) {
+        QCOMPARE(tools.args(QStringLiteral("lsblk"), tools.call_count(QStringLiteral("lsblk"))),
+                 (QStringList{"-nrpo", "NAME,MOUNTPOINT", "--", "/dev/sdb"}));
     }
+    if (password.isEmpty())
+        QCOMPARE(tools.call_count(QStringLiteral("sudo")), 0);
 }
 
 void TestPowerOff::unstartable_sudo_shows_the_failure()
 {
     test::FakeTools tools;
     set_sudo_password(QStringLiteral("pw"));
-    VelloraApp app;
+    tools.script(QStringLiteral("lsblk"), LSBLK_SCRIPT);
+    tools.write_file(QStringLiteral("mounts"), TWO_MOUNTED);
+    VelloraOptions options;
+    options.device_exists = [](const QString &path) { return path == QLatin1String("/dev/sdb"); };
+    VelloraApp app(options);
     test::widget<QLineEdit>(app, QStringLiteral("unmount_entry"))->setText(QStringLiteral("/dev/sdb"));
     const test::UnstartableSudo no_sudo;
 

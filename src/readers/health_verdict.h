@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringView>
+
+namespace vellora {
+
+enum class HealthVerdict { none, passed, failed };
+
+// The drive's own verdict, read from smartctl's verdict lines only:
+// "SMART overall-health self-assessment test result: PASSED" (ATA, NVMe)
+// and "SMART Health Status: OK" (SAS). Without such a line there is none;
+// of several, a failing one wins.
+HealthVerdict health_verdict(QStringView text);
+
+} // namespace vellora

@@ -1,0 +1,72 @@
+#include "tools/device_type_ladder.h"
+
+#include "tools/command_runner.h"
+#include "tools/device_type_memory.h"
+#include "tools/smartctl.h"
+
+namespace vellora {
+
+namespace {
+
+// The read-only call that tells whether a type reads the drive.
+const QString IDENTITY = QStringLiteral("-i");
+
+QString run_smartctl(const QString &type, const QStringList &options, const QString &dev)
+{
+    QStringList args;
+    if (!type.isEmpty())
+        args << QStringLiteral("-d") << type;
+    return run_root_task(c_locale_command(QStringLiteral("smartctl"), args + options << dev));
+}
+
+// The outcome of a plain answer that no retry follows.
+DeviceAccess access_without_retry(TypeComplaint complaint)
+{
+    switch (complaint) {
+    case TypeComplaint::unsupported_bridge:
+        return DeviceAccess::adapter_unsupported;
+    case TypeComplaint::undetectable:
+        return DeviceAccess::no_device_type;
+    default:
+        return DeviceAccess::direct;
+    }
+}
+
+} // namespace
+
+SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev)
+{
+    if (const auto known = remembered_device_type(dev); known && !known->isEmpty())
+        return {run_smartctl(*known, options, dev), {DeviceAccess::through_adapter, *known}};
+
+    const QString plain = run_smartctl({}, options, dev);
+    const TypeAnswer answer = read_type_answer(plain);
+    if (answer.complaint != TypeComplaint::unknown_bridge && answer.complaint != TypeComplaint::ambiguous_bridge) {
+        remember_device_type(dev, QString());
+        return {plain, {access_without_retry(answer.complaint), {}}};
+    }
+
+    const bool reads_identity = options.contains(IDENTITY);
+    for (const QString &type : answer.candidates) {
+        const QString trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev);
+        if (!retry_accepted(trial))
+            continue;
+        remember_device_type(dev, type);
+        return {reads_identity ? trial : run_smartctl(type, options, dev), {DeviceAccess::through_adapter, type}};
+    }
+    // No type to start a self-test with either: the plain call it is.
+    remember_device_type(dev, QString());
+    return {plain, {DeviceAccess::adapter_refused, {}}};
+}
+
+QString run_smartctl_command(const QStringList &options, const QString &dev)
+{
+    std::optional<QString> type = remembered_device_type(dev);
+    if (!type) {
+        run_smartctl_read({IDENTITY}, dev);
+        type = remembered_device_type(dev);
+    }
+    return run_smartctl(type.value_or(QString()), options, dev);
+}
+
+} // namespace vellora

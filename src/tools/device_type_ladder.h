@@ -1,0 +1,30 @@
+#pragma once
+
+#include "readers/device_type_answer.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vellora {
+
+// An answer of smartctl and how it reached the drive.
+struct SmartAnswer {
+    QString text;
+    DeviceTypeOutcome outcome;
+};
+
+// Runs a call that only reads (-i -A -H, -l selftest, -c): smartctl options
+// dev, as root under the C locale. With a -d type remembered for dev, at once
+// with it. Otherwise plainly; when that answer names an unknown or ambiguous
+// USB bridge, retries with each type worth trying, -d before the options,
+// until one reads the drive's identity, and remembers what it found. Options
+// without -i try each type with -i first. The answer is the accepted one, or
+// the plain one when none was.
+SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev);
+
+// Runs a call that changes the drive (a self-test start) with the type found
+// for dev, finding it first with a read-only call when none is known. Never
+// retried.
+QString run_smartctl_command(const QStringList &options, const QString &dev);
+
+} // namespace vellora
