@@ -6,7 +6,6 @@
 
 #include <QStringDecoder>
 
-#include <cstdio>
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +14,22 @@
 
 namespace vellora {
 
-QString run_df()
+namespace {
+
+// The first line of df's own messages, for the error line under the list.
+QString first_message_line(const QByteArray &err)
+{
+    const QStringList lines = QString::fromUtf8(err).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+DfOutput run_df()
 {
     const std::chrono::milliseconds limit = run_limits().df;
     const ChildRun run = run_child({QStringLiteral("df"), QStringLiteral("-hT")}, QByteArray(), limit);
@@ -24,17 +38,42 @@ QString run_df()
     if (run.timed_out)
         throw CommandError("df did not finish within " + QString::number(limit.count() / 1000.0).toStdString()
                            + " s");
-    std::fwrite(run.err.constData(), 1, size_t(run.err.size()), stderr);
     if (run.exit_code < 0)
         throw CommandError("df was ended by a signal");
-    if (run.exit_code != 0)
-        throw CommandError("df exited with status " + std::to_string(run.exit_code));
 
-    QStringDecoder decode(QStringDecoder::Utf8);
-    QString text = decode(run.out);
-    if (decode.hasError())
+    // Line by line, so that one mount path that is not UTF-8 costs only its
+    // own row.
+    DfOutput output;
+    QStringList good_lines;
+    qsizetype good_rows = 0;
+    QList<QByteArray> lines = run.out.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Stateless: a line ending inside a sequence is an error, not a wait for more.
+        QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString line = decode(lines[i]);
+        if (decode.hasError()) {
+            output.problems << QStringLiteral("df printed a row that is not valid UTF-8: ")
+                                   + QString::fromUtf8(lines[i]).trimmed();
+            continue;
+        }
+        good_lines << line;
+        good_rows += i > 0 && !line.trimmed().isEmpty() ? 1 : 0;
+    }
+    if (good_rows == 0 && !output.problems.isEmpty())
         throw CommandError("df printed text that is not valid UTF-8");
-    return text;
+    // A file system that df cannot read (a dead network mount, a failing
+    // drive) makes it exit 1 after listing all the others.
+    if (run.exit_code != 0) {
+        if (good_rows == 0)
+            throw CommandError("df exited with status " + std::to_string(run.exit_code));
+        const QString message = first_message_line(run.err);
+        output.problems.prepend(message.isEmpty() ? QStringLiteral("df exited with status %1").arg(run.exit_code)
+                                                  : message);
+    }
+    output.text = good_lines.join(QLatin1Char('\n'));
+    return output;
 }
 
 std::vector<UuidAnswer> fetch_uuids(const QStringList &devices)
@@ -47,7 +86,8 @@ std::vector<UuidAnswer> fetch_uuids(const QStringList &devices)
         for (qsizetype i = next++; i < devices.size(); i = next++) {
             try {
                 const QString uuid = run_cmd({QStringLiteral("blkid"), QStringLiteral("-s"), QStringLiteral("UUID"),
-                                              QStringLiteral("-o"), QStringLiteral("value"), devices[i]});
+                                              QStringLiteral("-o"), QStringLiteral("value"), QStringLiteral("--"),
+                                              devices[i]});
                 answers[i].text = uuid.isEmpty() ? QStringLiteral("root") : uuid;
             } catch (...) {
                 answers[i].failure = std::current_exception();
@@ -76,7 +116,9 @@ VolumeProbe probe_volumes() noexcept
 {
     VolumeProbe probe;
     try {
-        probe.rows = listed_df_rows(run_df());
+        const DfOutput df = run_df();
+        probe.problems = df.problems;
+        probe.rows = listed_df_rows(df.text);
         QStringList devices;
         for (const DfRow &row : probe.rows)
             devices << row.device;

@@ -14,11 +14,18 @@ namespace vellora {
 // At most this many `blkid` queries run at once.
 inline constexpr int MAX_UUID_QUERIES = 16;
 
-// Runs `df -hT` and returns its standard output; df's standard error goes to
-// ours. Throws CommandError when df cannot be started, exits non-zero, is
-// killed, outlives the df limit of run_limits() (it is then ended) or prints
-// invalid UTF-8.
-QString run_df();
+// What `df -hT` printed: its table without the lines that are not valid
+// UTF-8, and what went wrong while it printed the rest (df's own first message
+// line when it exited non-zero; each undecodable row, shown with U+FFFD).
+struct DfOutput {
+    QString text;
+    QStringList problems;
+};
+
+// Runs `df -hT`. Throws CommandError when df cannot be started, is killed,
+// outlives the df limit of run_limits() (it is then ended), or exits non-zero
+// or prints only undecodable rows without printing a single good row.
+DfOutput run_df();
 
 // What `blkid` said about one device's UUID: its text ("root" when it printed
 // nothing), or the failure that stopped the query.
@@ -36,7 +43,8 @@ std::vector<UuidAnswer> fetch_uuids(const QStringList &devices);
 struct VolumeProbe {
     QList<DfRow> rows;
     std::vector<UuidAnswer> uuids;
-    std::exception_ptr failure;
+    QStringList problems;       // listed under the rows
+    std::exception_ptr failure; // what stopped the probe
 };
 
 // Runs df, then the blkid queries of its listed rows. Never throws: any

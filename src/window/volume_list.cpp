@@ -46,6 +46,8 @@ void VelloraApp::show_volumes(const VolumeProbe &probe)
         volumes_box->addItem(line);
         path_map.insert(line, probe.rows[qsizetype(i)].mountpoint);
     }
+    for (const QString &problem : probe.problems)
+        append_styled(output_box, QStringLiteral("Error listing volumes: ") + problem + QLatin1Char('\n'));
     if (failure) {
         append_styled(output_box,
                       QStringLiteral("Error listing volumes: ") + failure_text(failure) + QLatin1Char('\n'));

@@ -36,7 +36,7 @@ const QByteArray HEADING = "Filesystem     Type      Size  Used Avail Use% Mount
 QByteArray blkid_table(const QByteArray &rows)
 {
     return "while read -r dev uuid; do\n"
-           "  [ \"$dev\" = \"$5\" ] && { printf '%s\\n' \"$uuid\"; exit 0; }\n"
+           "  [ \"$dev\" = \"$6\" ] && { printf '%s\\n' \"$uuid\"; exit 0; }\n"
            "done <<'EOF'\n"
         + rows + "EOF\n";
 }
@@ -156,13 +156,26 @@ private slots:
 
         QTest::newRow("heading only") << HEADING << 0 << uuids << QStringList() << MountMap() << "";
 
+        // One file system df could not read: the others are still listed.
         QTest::newRow("full table but non-zero exit")
-            << fixture("df/mixed-table.txt") << 1 << uuids << QStringList() << MountMap()
+            << fixture("df/mixed-table.txt") << 1 << uuids << QStringList{nvme, sdb1, sdc1, sdc2, sda1}
+            << MountMap{{nvme, "/"},
+                        {sdb1, "/media/user/My Passport"},
+                        {sdc1, "/srv/backup"},
+                        {sdc2, "/srv/backup 2"},
+                        {sda1, "/srv/run"}}
             << "^Error listing volumes: df exited with status 1\n$";
 
         QTest::newRow("df output not UTF-8")
             << HEADING + "/dev/sda1 ext4 50G 30G 20G 60% /media/\xff\xfe\n" << 0 << uuids << QStringList()
             << MountMap() << "^Error listing volumes: df printed text that is not valid UTF-8\n$";
+
+        const QString good = "/dev/sda1    [UUID:A1B2-C3D4   ]    50G total    20G free";
+        QTest::newRow("a row not UTF-8 is left out, the others stay")
+            << HEADING + "/dev/sdb1 ext4 1T 1G 1T 1% /media/caf\xe9\n/dev/sda1 ext4 50G 30G 20G 60% /srv\n" << 0
+            << uuids << QStringList{good} << MountMap{{good, "/srv"}}
+            << "^Error listing volumes: df printed a row that is not valid UTF-8: "
+               "/dev/sdb1 ext4 1T 1G 1T 1% /media/caf\uFFFD\n$";
 
         const QString twin = "/dev/sde1    [UUID:root        ]   100G total    90G free";
         QTest::newRow("same line twice: both shown, the later mount point kept")
@@ -172,7 +185,7 @@ private slots:
         // The second query prints bytes that are not UTF-8: the rows before it stay.
         QTest::newRow("failure in the middle keeps the rows before it")
             << numbered_rows(3) << 0
-            << QByteArray("[ \"$5\" = /dev/sd2 ] && printf 'bad \\377\\n' || echo \"U$5\" | tr -d /\n")
+            << QByteArray("[ \"$6\" = /dev/sd2 ] && printf 'bad \\377\\n' || echo \"U$6\" | tr -d /\n")
             << QStringList{numbered_line(1, "Udevsd1")} << MountMap{{numbered_line(1, "Udevsd1"), "/mnt/1"}}
             << "^Error listing volumes: .+\n$";
     }
@@ -211,12 +224,22 @@ private slots:
         QStringList asked;
         for (int call = 1; call <= tools.call_count("blkid"); ++call) {
             const QStringList args = tools.args("blkid", call);
-            QCOMPARE(args.mid(0, 4), (QStringList{"-s", "UUID", "-o", "value"}));
-            QCOMPARE(args.size(), 5);
+            // "--": a device field such as "-V" must not read as an option.
+            QCOMPARE(args.mid(0, 5), (QStringList{"-s", "UUID", "-o", "value", "--"}));
+            QCOMPARE(args.size(), 6);
             asked << args.last();
         }
         asked.sort();
         QCOMPARE(asked, (QStringList{"/dev/nvme0n1p2", "/dev/sda1", "/dev/sdb1", "/dev/sdc1", "/dev/sdc2"}));
+    }
+
+    void blkid_takes_no_device_field_for_an_option()
+    {
+        FakeTools tools;
+        tools.answer("df", HEADING + "-V ext4 1G 1M 1G 1% /mnt/odd\n");
+        VelloraApp app;
+        QCOMPARE(tools.call_count("blkid"), 1);
+        QCOMPARE(tools.args("blkid", 1), (QStringList{"-s", "UUID", "-o", "value", "--", "-V"}));
     }
 
     void refresh_rebuilds_and_keeps_earlier_output()
@@ -241,12 +264,18 @@ private slots:
         QCOMPARE(mount_point_of(app, numbered_line(2, "U")), QString());
         QVERIFY(volumes_box->selectedItems().isEmpty());
 
+        // df's own message names what failed; the rows it did print stay.
         tools.answer("df", numbered_rows(1), "df: /mnt/gone: Stale file handle\n", 1);
+        app.list_volumes();
+        QCOMPARE(shown_lines(app), QStringList{numbered_line(1, "U")});
+        QCOMPARE(output_box->toPlainText(),
+                 QStringLiteral("earlier report\nError listing volumes: df: /mnt/gone: Stale file handle\n"));
+
+        tools.answer("df", HEADING, "df: /mnt/gone: Stale file handle\n", 1);
         app.list_volumes();
         QCOMPARE(volumes_box->count(), 0);
         QCOMPARE(mount_point_of(app, numbered_line(1, "U")), QString());
-        QCOMPARE(output_box->toPlainText(),
-                 QStringLiteral("earlier report\nError listing volumes: df exited with status 1\n"));
+        QVERIFY(output_box->toPlainText().endsWith(QStringLiteral("Error listing volumes: df exited with status 1\n")));
     }
 
     // Queries that finish in the reverse order still fill the list in df order.
@@ -254,7 +283,7 @@ private slots:
     {
         PlainTools tools;
         tools.df_prints(numbered_rows(6));
-        tools.tool("blkid", "n=${5#/dev/sd}\nsleep \"0.$((7 - n))\"\necho \"U$n\"\n");
+        tools.tool("blkid", "n=${6#/dev/sd}\nsleep \"0.$((7 - n))\"\necho \"U$n\"\n");
         VelloraApp app;
 
         QStringList expected;
@@ -269,9 +298,9 @@ private slots:
     {
         PlainTools tools;
         tools.df_prints(numbered_rows(5));
-        tools.tool("blkid", ": > \"$TOOLS/started.${5#/dev/}\"\n"
+        tools.tool("blkid", ": > \"$TOOLS/started.${6#/dev/}\"\n"
                             "until [ \"$(ls \"$TOOLS\" | grep -c '^started\\.')\" -ge 5 ]; do sleep 0.02; done\n"
-                            "echo \"U${5#/dev/sd}\"\n");
+                            "echo \"U${6#/dev/sd}\"\n");
         VelloraApp app;
 
         QStringList expected;
@@ -288,7 +317,7 @@ private slots:
         PlainTools tools;
         tools.df_prints(numbered_rows(ROWS));
         tools.tool("blkid", "s=$(date +%s%N)\nsleep 0.3\n"
-                            "echo \"$s $(date +%s%N)\" > \"$TOOLS/span.${5#/dev/sd}\"\necho U\n");
+                            "echo \"$s $(date +%s%N)\" > \"$TOOLS/span.${6#/dev/sd}\"\necho U\n");
         VelloraApp app;
 
         QCOMPARE(shown_lines(app).size(), ROWS);
@@ -313,7 +342,7 @@ private slots:
     {
         PlainTools tools;
         tools.df_prints(numbered_rows(5));
-        tools.tool("blkid", "case $5 in /dev/sd2|/dev/sd3|/dev/sd5) exec sleep 60;; esac\necho \"U${5#/dev/sd}\"\n");
+        tools.tool("blkid", "case $6 in /dev/sd2|/dev/sd3|/dev/sd5) exec sleep 60;; esac\necho \"U${6#/dev/sd}\"\n");
         vellora::VelloraOptions options;
         options.run_limits.query = std::chrono::seconds(2);
         VelloraApp app(options);
