@@ -27,9 +27,11 @@ std::optional<QString> find_base_device(const QString &any_path, const PathExist
     if (!any_path.startsWith(DEV_PREFIX)) {
         // --nofsroot: on btrfs subvolumes and bind mounts the source would
         // otherwise read "/dev/sda2[/@rootfs]", which no tool accepts.
+        // --mountpoint: only a mount at exactly this path; a folder whose
+        // volume was unmounted must not resolve to the disk above it.
         const QString source = run_cmd({QStringLiteral("findmnt"), QStringLiteral("-n"),
                                         QStringLiteral("--nofsroot"), QStringLiteral("-o"),
-                                        QStringLiteral("SOURCE"), QStringLiteral("--target"), any_path})
+                                        QStringLiteral("SOURCE"), QStringLiteral("--mountpoint"), any_path})
                                    .trimmed();
         // Empty answers, error messages, network and virtual sources end here.
         if (!source.startsWith(DEV_PREFIX))

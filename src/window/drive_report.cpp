@@ -123,18 +123,31 @@ void VelloraApp::on_volume_select()
     });
 }
 
+void VelloraApp::on_volume_press()
+{
+    // A press on the row that is already selected asks for its report again.
+    if (!selection_just_changed)
+        on_volume_select();
+}
+
 void VelloraApp::fetch_drive_info_async(const QString &path)
 {
     run_guarded("drive report", [&] {
+        const quint64 serial = ++selection_serial;
         // Never joined: a closing window abandons the worker, which then finds
         // the QPointer empty and drops its report. The worker touches no
         // widget: the window is reached only through post_to.
-        std::thread([self = QPointer<VelloraApp>(this), path, exists = options.device_exists] {
+        std::thread([self = QPointer<VelloraApp>(this), path, exists = options.device_exists, serial] {
             run_guarded("drive report worker", [&] {
                 DriveReport report = get_drive_info_and_smart(path, exists);
                 const QList<StyledLine> block =
                     summary_block(report.base.has_value(), report.smart_output, report.outcome);
-                post_to(self, [block, report = std::move(report)](VelloraApp &app) { app.update_ui(block, report); });
+                post_to(self, [block, report = std::move(report), serial](VelloraApp &app) {
+                    // Dropped when a newer selection asked for another report:
+                    // a slow drive must not replace the chosen drive's report.
+                    if (serial == app.selection_serial)
+                        app.update_ui(block, report);
+                });
             });
         }).detach();
     });

@@ -47,6 +47,9 @@ void VelloraApp::save_password()
 {
     const QString password = pw_entry->text().trimmed();
     set_sudo_password(password);
+    // A report asked for before had no password to work with.
+    if (!password.isEmpty())
+        on_volume_select();
     if (!password.isEmpty())
         QMessageBox::information(this, QStringLiteral("Authorization"), QStringLiteral("Password saved for this session."));
     else
@@ -62,6 +65,8 @@ void VelloraApp::clear_results()
 
 void VelloraApp::refresh_all()
 {
+    // Reports still on their way belong to the list that is going.
+    ++selection_serial;
     clear_results();
     list_volumes();
 }

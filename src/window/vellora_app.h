@@ -77,8 +77,16 @@ private:
     std::optional<QString> find_selected_drive();
     void update_analysis(const SelfTestResult &result);
 
+    void on_volume_press();
+
     VelloraOptions options;
     QHash<QString, QString> path_map;
+    // Counts selections (and refreshes): a drive report may fill the views
+    // only while no newer one was asked for.
+    quint64 selection_serial = 0;
+    // Set while the event that changed the selection is being handled, so the
+    // press that caused it does not ask for the same report again.
+    bool selection_just_changed = false;
 
     QLineEdit *pw_entry = nullptr;
     QListWidget *volumes_box = nullptr;

@@ -275,7 +275,12 @@ void VelloraApp::_build_ui()
     on(exit_action, &QAction::triggered, this, "exit", [] { QCoreApplication::exit(0); });
     on(copy_action, &QAction::triggered, this, "copy_smart_selection", [this] { copy_smart_selection(); });
     on(select_all_action, &QAction::triggered, this, "select_all_smart", [this] { select_all_smart(); });
-    on(volumes_box, &QListWidget::itemSelectionChanged, this, "on_volume_select", [this] { on_volume_select(); });
+    on(volumes_box, &QListWidget::itemSelectionChanged, this, "on_volume_select", [this] {
+        selection_just_changed = true;
+        QMetaObject::invokeMethod(this, [this] { selection_just_changed = false; }, Qt::QueuedConnection);
+        on_volume_select();
+    });
+    on(volumes_box, &QListWidget::itemPressed, this, "on_volume_press", [this] { on_volume_press(); });
     on(short_button, &QPushButton::clicked, this, "start_smart_test",
        [this] { start_smart_test(QStringLiteral("short")); });
     on(long_button, &QPushButton::clicked, this, "start_smart_test",

@@ -175,7 +175,7 @@ void TestBaseDevice::resolves_mount_point_to_drive()
     } else {
         QCOMPARE(tools.call_count("findmnt"), 1);
         QCOMPARE(tools.args("findmnt", 1),
-                 (QStringList{"-n", "--nofsroot", "-o", "SOURCE", "--target", any_path}));
+                 (QStringList{"-n", "--nofsroot", "-o", "SOURCE", "--mountpoint", any_path}));
     }
     QCOMPARE(tools.call_count("lsblk"), kname_of.isEmpty() ? 0 : table_read ? 2 : 1);
     if (!kname_of.isEmpty())

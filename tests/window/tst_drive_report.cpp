@@ -5,10 +5,12 @@
 #include "support/fake_tools.h"
 #include "window/startup_probe.h"
 #include "window/vellora_app.h"
+#include "message_box_catcher.h"
 #include "window_access.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -181,7 +183,10 @@ private slots:
     void gathering_failure_is_shown();
     void selection_without_mount_point_does_nothing_data();
     void selection_without_mount_point_does_nothing();
-    void last_finished_report_stays();
+    void newest_selection_wins_data();
+    void newest_selection_wins();
+    void pressing_the_selected_row_fetches_again();
+    void saving_a_password_fetches_again();
     void window_keeps_running_while_report_gathers();
     void real_drive_report();
 
@@ -416,28 +421,85 @@ void TestDriveReport::selection_without_mount_point_does_nothing()
     QCOMPARE(tools.args("findmnt", 1).last(), QStringLiteral("/mnt/a"));
 }
 
-void TestDriveReport::last_finished_report_stays()
+void TestDriveReport::newest_selection_wins_data()
 {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("first");
+
+    // The held drive answers last: a slow, dying disk among healthy ones.
+    QTest::newRow("slow drive, then a fast one") << "sda" << 0;
+    QTest::newRow("fast drive, then a slow one") << "sda" << 1;
+}
+
+void TestDriveReport::newest_selection_wins()
+{
+    QFETCH(QString, held);
+    QFETCH(int, first);
+
     FakeTools tools;
     use_fakes(tools);
     tools.write_file("report.sda", "report of drive A");
     tools.write_file("report.sdb", "report of drive B");
-    tools.write_file("hold.sda", "");
+    tools.write_file("hold." + held, "");
     VelloraApp app(fake_nodes());
     auto *smart_box = widget<QTextEdit>(app, "smart_box");
     auto *output_box = widget<QTextEdit>(app, "output_box");
     const QStringList lines = fill_volumes(tools, app, {volume_at("/mnt/a"), volume_at("/mnt/b")});
+    const int second = 1 - first;
+    const QString chosen = second == 0 ? "A" : "B";
+    const QString other = second == 0 ? "B" : "A";
 
-    select_line(app, lines.at(0));
-    select_line(app, lines.at(1));
-    QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith("Drive info for /dev/sdb:"), 15000);
-    QVERIFY(!QFile::exists(tools.dir() + "/done.sda")); // A's worker is still gathering
-    tools.write_file("release.sda", "");
-    QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith("Drive info for /dev/sda:"), 15000);
+    select_line(app, lines.at(first));
+    select_line(app, lines.at(second));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tools.dir() + "/done.sdb"), 30000);
+    tools.write_file("release." + held, "");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tools.dir() + "/done.sda"), 30000);
+    // Both workers are done; let every post they made arrive.
+    QTRY_VERIFY_WITH_TIMEOUT(smart_box->toPlainText().endsWith("\nreport of drive " + chosen + "\n"), 30000);
+    QTest::qWait(200);
 
-    QVERIFY(smart_box->toPlainText().endsWith("\nreport of drive A\n"));
-    QVERIFY(!smart_box->toPlainText().contains("drive B"));
-    QVERIFY(!output_box->toPlainText().contains("drive B"));
+    QVERIFY(smart_box->toPlainText().endsWith("\nreport of drive " + chosen + "\n"));
+    QVERIFY(!smart_box->toPlainText().contains("drive " + other));
+    QVERIFY(!output_box->toPlainText().contains("drive " + other));
+}
+
+void TestDriveReport::pressing_the_selected_row_fetches_again()
+{
+    FakeTools tools;
+    use_fakes(tools);
+    tools.write_file("report.sda", "report of drive A");
+    VelloraApp app(fake_nodes());
+    app.show();
+    auto *volumes_box = widget<QListWidget>(app, "volumes_box");
+    const QStringList lines = fill_volumes(tools, app, {volume_at("/mnt/a")});
+    const QRect row = volumes_box->visualItemRect(volumes_box->item(0));
+
+    // The first press selects the row: one report, not two.
+    QTest::mouseClick(volumes_box->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_COMPARE_WITH_TIMEOUT(tools.call_count("smartctl"), 1, 30000);
+    QTest::qWait(100);
+    QCOMPARE(tools.call_count("smartctl"), 1);
+    QTest::mouseClick(volumes_box->viewport(), Qt::LeftButton, {}, row.center());
+    QTRY_COMPARE_WITH_TIMEOUT(tools.call_count("smartctl"), 2, 30000);
+}
+
+void TestDriveReport::saving_a_password_fetches_again()
+{
+    FakeTools tools;
+    use_fakes(tools);
+    tools.write_file("report.sda", "report of drive A");
+    VelloraApp app(fake_nodes());
+    const QStringList lines = fill_volumes(tools, app, {volume_at("/mnt/a")});
+    select_line(app, lines.first());
+    QTRY_COMPARE_WITH_TIMEOUT(tools.call_count("smartctl"), 1, 30000);
+
+    widget<QLineEdit>(app, "pw_entry")->setText("secret");
+    {
+        vellora::test::MessageBoxCatcher dialog;
+        app.save_password();
+        QCOMPARE(dialog.text, QStringLiteral("Password saved for this session."));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(tools.call_count("smartctl"), 2, 30000);
 }
 
 void TestDriveReport::window_keeps_running_while_report_gathers()

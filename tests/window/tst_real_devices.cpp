@@ -138,6 +138,8 @@ private slots:
     void list_lines_carry_real_uuids_and_whole_mount_points();
     void lines_resolve_to_their_loop_disks();
     void drive_report_shows_the_real_tools_verbatim();
+    void unmounted_folder_gives_no_drive();
+    void mount_path_not_utf8_costs_only_its_row();
 
 private:
     QString set_up();
@@ -295,6 +297,53 @@ void TestRealDevices::drive_report_shows_the_real_tools_verbatim()
                  qPrintable(smart_box->toPlainText()));
     }
     QVERIFY2(!QFile::exists(run_dir + QStringLiteral("/x")), "a shell ran the mount point's $(touch x)");
+}
+
+// The folder stays when its volume goes (as fstab folders do, and as after
+// "Unmount & Stop Drive"): its list line must not reach the disk above it.
+void TestRealDevices::unmounted_folder_gives_no_drive()
+{
+    const QString line = line_of(whole_mount);
+    QVERIFY2(!line.isEmpty(), qPrintable(whole_mount));
+    const ToolRun unmounted = tool("umount", {whole_mount});
+    QVERIFY2(unmounted.rc == 0, qPrintable(unmounted.out));
+    QVERIFY(QFileInfo(whole_mount).isDir());
+
+    // Only sudo is faked: the real findmnt and lsblk look the folder up, and
+    // any smartctl run would be recorded.
+    vellora::test::FakeTools tools({QStringLiteral("sudo")});
+    auto *volumes_box = widget<QListWidget>(*app, "volumes_box");
+    auto *output_box = widget<QTextEdit>(*app, "output_box");
+    output_box->clear();
+    volumes_box->clearSelection();
+    volumes_box->setCurrentItem(volumes_box->findItems(line, Qt::MatchExactly).first());
+    QTRY_VERIFY_WITH_TIMEOUT(!output_box->toPlainText().isEmpty(), 60000);
+
+    QCOMPARE(output_box->toPlainText(), QStringLiteral("\u26A0 Could not determine device for selected path.\n\n"));
+    QCOMPARE(tools.call_count(QStringLiteral("sudo")), 0);
+    QCOMPARE(app->resolve_base_device(whole_mount), std::nullopt);
+}
+
+void TestRealDevices::mount_path_not_utf8_costs_only_its_row()
+{
+    // Latin-1 "café": a byte that is not UTF-8. Through sh, since the path
+    // has no QString form.
+    const QString mount_it = QStringLiteral("p=\"$2/$(printf 'caf\\351')\"; mkdir -p \"$p\" && mount \"$1\" \"$p\"");
+    const QString unmount_it = QStringLiteral("p=\"$1/$(printf 'caf\\351')\"; umount \"$p\"; rmdir \"$p\"");
+    const ToolRun mounted = tool("sh", {"-c", mount_it, "sh", whole_disk, run_dir});
+    QVERIFY2(mounted.rc == 0, qPrintable(mounted.out));
+    const auto unmount = qScopeGuard([&] { tool("sh", {"-c", unmount_it, "sh", run_dir}); });
+
+    auto *output_box = widget<QTextEdit>(*app, "output_box");
+    output_box->clear();
+    const QString partition_line = line_of(partition_mount);
+    QVERIFY2(!partition_line.isEmpty(), qPrintable(output_box->toPlainText()));
+    const QString error = QStringLiteral("Error listing volumes: df printed a row that is not valid UTF-8: ");
+    QVERIFY2(output_box->toPlainText().startsWith(error + whole_disk + QLatin1Char(' ')),
+             qPrintable(output_box->toPlainText()));
+    QVERIFY2(output_box->toPlainText().contains(QStringLiteral("/caf\uFFFD\n")), qPrintable(output_box->toPlainText()));
+    for (const QString &line : shown_lines(*app))
+        QVERIFY2(!line.startsWith(whole_disk + QLatin1Char(' ')), qPrintable(line));
 }
 
 QTEST_MAIN(TestRealDevices)

@@ -1,11 +1,13 @@
-// A burst of selections against a slow drive: every worker reports, each
-// report stays with its own device, and the window keeps serving events.
+// A burst of selections against a slow drive: every worker runs to its end,
+// every report shown stays with its own device, the newest selection's report
+// is the one left, and the window keeps serving events.
 #include "tools/password_store.h"
 #include "support/fake_tools.h"
 #include "window/vellora_app.h"
 #include "window_access.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTextEdit>
@@ -32,7 +34,8 @@ const QByteArray SMARTCTL_SCRIPT = "for dev; do :; done\n"
                                    "n=${dev#/dev/fake}\n"
                                    "sleep \"0.$(( (n * 7) % 10 ))\"\n"
                                    "echo \"Device: $dev\"\n"
-                                   "echo 'SMART overall-health self-assessment test result: PASSED'\n";
+                                   "echo 'SMART overall-health self-assessment test result: PASSED'\n"
+                                   ": > \"$FAKE_DIR/done.$n\"\n";
 
 } // namespace
 
@@ -95,9 +98,19 @@ void TestStress::burst_of_selections_each_report_names_its_device()
     });
     clicker.start(5);
 
-    QTRY_VERIFY_WITH_TIMEOUT(reports.size() >= SELECTIONS, 180000);
+    const auto all_done = [&] {
+        for (int n = 0; n < SELECTIONS; ++n) {
+            if (!QFile::exists(tools.dir() + QStringLiteral("/done.%1").arg(n)))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(all_done(), 180000);
+    const QString newest = QStringLiteral("Drive info for /dev/fake%1:\n").arg(SELECTIONS - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && reports.last().startsWith(newest), 60000);
+    // Every post of the finished workers has arrived by now; none may replace it.
+    QTest::qWait(300);
     ticker.stop();
-    QCOMPARE(reports.size(), SELECTIONS);
     QCOMPARE(tools.call_count(QStringLiteral("smartctl")), SELECTIONS);
 
     static const QRegularExpression DEVICE(QStringLiteral("^Drive info for /dev/fake(\\d+):\n"));
@@ -110,9 +123,10 @@ void TestStress::burst_of_selections_each_report_names_its_device()
         QVERIFY2(report.contains(QStringLiteral("Device: /dev/%1\n").arg(name)), qPrintable(report));
         devices.insert(m.captured(1).toInt());
     }
-    QCOMPARE(devices.size(), SELECTIONS);
+    // Older reports show only if they arrived before a newer selection.
+    QCOMPARE(devices.size(), reports.size());
 
-    // The last report to arrive is the one left, in both views.
+    // The newest selection's report is the one left, in both views.
     QCOMPARE(output_box->toPlainText(), reports.last());
     const QString last_device = DEVICE.match(reports.last()).captured(1);
     QVERIFY2(smart_box->toPlainText().endsWith(
