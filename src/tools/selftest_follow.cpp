@@ -25,7 +25,7 @@ std::optional<SelfTestResult> follow_selftest(const QStringList &baseline_entrie
     std::optional<SelfTestExecution> execution = read_selftest_execution(steps.fetch_execution());
     if (!execution)
         return std::nullopt;
-    while (execution && execution->running()) {
+    while (execution->running()) {
         steps.progress(execution->remaining_percent);
         const auto now = steps.now();
         if (steps.stopped() || now >= deadline)
@@ -33,7 +33,10 @@ std::optional<SelfTestResult> follow_selftest(const QStringList &baseline_entrie
         steps.sleep(now - start < timing.slow_after ? timing.fast_interval : timing.slow_interval);
         if (steps.stopped())
             break;
-        execution = read_selftest_execution(steps.fetch_execution());
+        // An answer without a status (a time-out, a busy drive) says nothing
+        // about the test: only a status outside 241-249 ends it.
+        if (std::optional<SelfTestExecution> next = read_selftest_execution(steps.fetch_execution()))
+            execution = next;
     }
     return final_selftest_result(steps.fetch_log(), baseline_entries);
 }

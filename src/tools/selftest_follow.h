@@ -38,10 +38,11 @@ struct SelfTestFollowTiming {
 std::chrono::milliseconds selftest_follow_limit(std::chrono::milliseconds limit, std::optional<int> estimate_minutes);
 
 // Polls -c while it reports a test in progress, reporting the percent left
-// each time, until it reports none, the user stops the test or the follow
-// limit passes; then fetches the log once and classifies it against the
-// entries logged before the test. Nothing, after a single -c call, when the
-// drive reports no execution status there: the log has to be waited on.
+// after each poll, until it reports a status of no running test, the user
+// stops the test or the follow limit passes; then fetches the log once and
+// classifies it against the entries logged before the test. Nothing, after a
+// single -c call, when the drive reports no execution status there: the log
+// has to be waited on.
 std::optional<SelfTestResult> follow_selftest(const QStringList &baseline_entries, const SelfTestFollowTiming &timing,
                                               const SelfTestFollowSteps &steps);
 

@@ -98,6 +98,9 @@ void TestSelfTestFollow::follows_data()
         << QList<int>{0, 10, 20, 30} << QList<int>{90, 50, 10} << PASSED;
     QTest::newRow("no status in -c") << SHORT << QStringList{QStringLiteral("SMART capabilities: (0x0003)")}
                                      << passed << -1 << QList<int>{0} << QList<int>{} << QString();
+    QTest::newRow("answer without status mid-way")
+        << SHORT << QStringList{running(90), QStringLiteral("Root task timed out."), running(50), IDLE} << passed << -1
+        << QList<int>{0, 10, 20, 30} << QList<int>{90, 90, 50} << PASSED;
     QTest::newRow("running without percent")
         << SHORT << QStringList{QStringLiteral("Self-test execution status:      ( 249)\tSelf-test routine\n"), IDLE}
         << passed << -1 << QList<int>{0, 10} << QList<int>{-1} << PASSED;
