@@ -56,14 +56,12 @@ const QString NO_PROGRESS = BANNER + QStringLiteral(
     "General SMART Values:\n"
     "SMART capabilities:            (0x0003)\tSaves SMART data before entering\n");
 const QString NO_PASSWORD = QStringLiteral("\u26A0 No sudo password set.");
-const QString REFUSED = QStringLiteral("Sorry, try again.\nsudo: 1 incorrect password attempt");
 
 const QString PASSED = QStringLiteral("\u2705 Test completed without error.");
 const QString ABORTED = QStringLiteral("\u26A0\uFE0F Test aborted (often due to activity).");
 const QString STILL_RUNNING = QStringLiteral("\u2139\uFE0F Test is still in progress.");
 const QString NO_NEW_RESULT =
     QStringLiteral("No completed tests found. The test may still be running or logging is unsupported.");
-const QString UNPARSED = QStringLiteral("Could not parse self-test status.");
 
 // Real logs: two passed tests on an ATA disk and on an NVMe drive.
 QString ata_log()
@@ -377,7 +375,6 @@ void TestSelfTest::runs_a_test_data()
     QTest::addColumn<QString>("test_type");
     QTest::addColumn<int>("short_limit_ms");
     QTest::addColumn<int>("long_limit_ms");
-    QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("answers"); // smartctl: baseline log, start, -c, polls..., the last repeats
     QTest::addColumn<QString>("start_shown");
     QTest::addColumn<QString>("tag");
@@ -391,37 +388,37 @@ void TestSelfTest::runs_a_test_data()
     const int minute = 60000;
 
     QTest::newRow("accepted at the second poll")
-        << "short" << minute << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
+        << "short" << minute << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
         << STARTED << "success" << PASSED << PASSED_LINE << done << 5;
     QTest::newRow("unchanged log fetched once more after the deadline")
-        << "short" << 150 << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED}
+        << "short" << 150 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED}
         << STARTED << "info" << NO_NEW_RESULT << QString() << NONE_LOGGED << -1;
     QTest::newRow("routine in progress ends the polling")
-        << "short" << minute << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, running}
+        << "short" << minute << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, running}
         << STARTED << "info" << STILL_RUNNING << RUNNING_LINE << running << 4;
     // With no time for the short limit, a long test still polls...
     QTest::newRow("long test waits for the long limit")
-        << "long" << 0 << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
+        << "long" << 0 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
         << STARTED << "success" << PASSED << PASSED_LINE << done << 5;
     // ...while a short one only fetches once more.
     QTest::newRow("short test waits for the short limit")
-        << "short" << 0 << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
+        << "short" << 0 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
         << STARTED << "info" << NO_NEW_RESULT << QString() << NONE_LOGGED << 4;
     // Most ATA drives log a test only once it has ended: the old entries
     // stand unchanged while it runs.
     QTest::newRow("ATA log with only older tests")
-        << "short" << 150 << minute << "pw" << QStringList{ata_log(), STARTED, NO_PROGRESS, ata_log()} << STARTED << "info"
+        << "short" << 150 << minute << QStringList{ata_log(), STARTED, NO_PROGRESS, ata_log()} << STARTED << "info"
         << NO_NEW_RESULT << QString() << ata_log() << -1;
     QTest::newRow("ATA log gaining a new entry")
-        << "short" << minute << minute << "pw"
+        << "short" << minute << minute
         << QStringList{ata_log(), STARTED, NO_PROGRESS, ata_log(), ata_log_with_new_entry()} << STARTED << "caution"
         << ABORTED << ATA_NEW_LINE << ata_log_with_new_entry() << 5;
     QTest::newRow("NVMe log with a changing status above older tests")
-        << "short" << 150 << minute << "pw"
+        << "short" << 150 << minute
         << QStringList{nvme_log(), STARTED, NO_PROGRESS, nvme_log_running(10), nvme_log_running(40)} << STARTED << "info"
         << NO_NEW_RESULT << QString() << nvme_log_running(40) << -1;
     QTest::newRow("NVMe log gaining a new entry")
-        << "long" << minute << minute << "pw"
+        << "long" << minute << minute
         << QStringList{nvme_log(), STARTED, NO_PROGRESS, nvme_log_running(10), nvme_log_with_new_entry()} << STARTED
         << "success" << PASSED << NVME_NEW_LINE << nvme_log_with_new_entry() << 5;
 }
@@ -431,7 +428,6 @@ void TestSelfTest::runs_a_test()
     QFETCH(QString, test_type);
     QFETCH(int, short_limit_ms);
     QFETCH(int, long_limit_ms);
-    QFETCH(QString, password);
     QFETCH(QStringList, answers);
     QFETCH(QString, start_shown);
     QFETCH(QString, tag);
@@ -441,8 +437,7 @@ void TestSelfTest::runs_a_test()
     QFETCH(int, smartctl_calls);
 
     Scenario s({1ms, std::chrono::milliseconds(short_limit_ms), std::chrono::milliseconds(long_limit_ms)});
-    s.tools.accept_password(QStringLiteral("pw"));
-    set_sudo_password(password);
+    set_sudo_password(QStringLiteral("pw"));
     s.smartctl_answers(answers);
     s.analysis_box->setPlainText(QStringLiteral("earlier results"));
     s.select(ROW_B);
