@@ -86,15 +86,17 @@ void VelloraApp::start_smart_test(const QString &test_type)
                         (*row)->show_remaining(remaining);
                 });
             },
-            [self, base = *base, test_type, row](const SelfTestResult &result) {
-                post_to(self, [base, test_type, row, result](VelloraApp &app) {
-                    delete row->data();
+            [self, base = *base, test_type](const SelfTestResult &result) {
+                post_to(self, [base, test_type, result](VelloraApp &app) {
                     app.update_analysis(base, test_type, result);
                 });
             },
         };
-        std::thread([base = *base, test_type, timing = options.selftest_timing, stop, posts] {
+        std::thread([self, base = *base, test_type, timing = options.selftest_timing, stop, row, posts] {
             run_guarded("self-test", [&] { run_selftest(base, test_type, timing, stop, posts); });
+            // Also after a failure that ended the worker early: a row must not
+            // outlive its test.
+            post_to(self, [row](VelloraApp &) { delete row->data(); });
         }).detach();
     });
 }

@@ -368,6 +368,7 @@ private slots:
     void stop_data();
     void stop();
     void real_smartctl_refusal_posts_within_a_second();
+    void failing_worker_leaves_no_row();
 };
 
 void TestSelfTest::runs_a_test_data()
@@ -787,6 +788,24 @@ void TestSelfTest::stop()
     for (int call = 1; call <= s.tools.call_count(QStringLiteral("smartctl")); ++call)
         stops += s.tools.args(QStringLiteral("smartctl"), call) == QStringList{QStringLiteral("-X"), QStringLiteral("/dev/sdb")};
     QCOMPARE(stops, 1);
+}
+
+void TestSelfTest::failing_worker_leaves_no_row()
+{
+    Scenario s(QUICK_PROGRESS);
+    set_sudo_password(QStringLiteral("pw"));
+    script_drive(s.tools);
+    s.tools.write_file(QStringLiteral("start"), STARTED.toUtf8());
+    s.tools.write_file(QStringLiteral("step"), "90");
+    s.select(ROW_B);
+    s.app.start_smart_test(QStringLiteral("short"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), 10, 60000);
+
+    const StderrCapture stderr_text;
+    const test::UnstartableSudo no_sudo;
+    QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("self-test: ")), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(progress_rows(s.app).size(), 0, 60000);
+    QCOMPARE(s.blocks(), 0);
 }
 
 void TestSelfTest::real_smartctl_refusal_posts_within_a_second()
