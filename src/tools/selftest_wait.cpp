@@ -42,14 +42,18 @@ SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries,
     if (log)
         return {*log, parse_selftest_summary(*log)};
 
-    QString last = steps.fetch_log();
+    return final_selftest_result(steps.fetch_log(), baseline_entries);
+}
+
+SelfTestResult final_selftest_result(QString log, const QStringList &baseline_entries)
+{
     // Still only the entries from before the test: its newest entry belongs to
     // an earlier test, so there is no result of this one to report. An empty
     // log classifies as exactly that.
-    SelfTestVerdict verdict = same_old_entries(last, baseline_entries)
+    SelfTestVerdict verdict = same_old_entries(log, baseline_entries)
         ? parse_selftest_summary(QString())
-        : parse_selftest_summary(last);
-    return {std::move(last), std::move(verdict)};
+        : parse_selftest_summary(log);
+    return {std::move(log), std::move(verdict)};
 }
 
 } // namespace vellora

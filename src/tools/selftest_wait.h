@@ -36,4 +36,7 @@ SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries,
                                         std::chrono::milliseconds poll_interval,
                                         const SelfTestWaitSteps &steps);
 
+// The classified log fetched after a wait that no log ended.
+SelfTestResult final_selftest_result(QString log, const QStringList &baseline_entries);
+
 } // namespace vellora

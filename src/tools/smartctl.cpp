@@ -37,4 +37,14 @@ QString fetch_selftest_log(const QString &dev)
     return run_smartctl_read({QStringLiteral("-l"), QStringLiteral("selftest")}, dev).text;
 }
 
+QString fetch_selftest_execution(const QString &dev)
+{
+    return run_smartctl_read({QStringLiteral("-c")}, dev).text;
+}
+
+QString stop_smart_selftest(const QString &dev)
+{
+    return run_smartctl_command({QStringLiteral("-X")}, dev);
+}
+
 } // namespace vellora

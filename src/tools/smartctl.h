@@ -16,6 +16,10 @@ SmartAnswer run_smartctl_report(const QString &dev);
 QString run_smartctl_bundle(const QString &dev);
 QString run_smart_selftest(const QString &dev, const QString &test_type = QStringLiteral("short"));
 QString fetch_selftest_log(const QString &dev);
+// The drive's capabilities (-c), which hold the self-test execution status.
+QString fetch_selftest_execution(const QString &dev);
+// Aborts a running self-test (-X), with the type found for dev like a start.
+QString stop_smart_selftest(const QString &dev);
 
 // The argument list run_root_task runs program with under the C locale.
 QStringList c_locale_command(const QString &program, const QStringList &args);

@@ -1,11 +1,12 @@
 #include "window/vellora_app.h"
 
-#include "readers/selftest_status.h"
-#include "tools/selftest_wait.h"
 #include "tools/smartctl.h"
 #include "window/busy_cursor.h"
 #include "window/guard.h"
+#include "window/selftest_progress_row.h"
+#include "window/selftest_worker.h"
 
+#include <QDateTime>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTextEdit>
@@ -13,39 +14,6 @@
 #include <thread>
 
 namespace vellora {
-
-namespace {
-
-// What a self-test worker hands to the window, through posts that are
-// dropped once the window is gone.
-struct SelfTestPosts {
-    std::function<void(const QString &)> started;
-    std::function<void(const SelfTestResult &)> finished;
-};
-
-// Runs on a detached thread with its own copies.
-void selftest_worker(const QString &base, const QString &test_type, const SelfTestTiming &timing,
-                     const SelfTestPosts &posts)
-{
-    // The entries logged before this test are older results; a log still
-    // holding just those has nothing to say about this test.
-    const QStringList baseline_entries = selftest_entry_lines(fetch_selftest_log(base));
-
-    const QString start_out = run_smart_selftest(base, test_type);
-    posts.started(start_out);
-
-    const auto limit = test_type == QLatin1String("short") ? timing.short_limit : timing.long_limit;
-    const SelfTestWaitSteps steps{
-        [&base] { return fetch_selftest_log(base); },
-        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
-        [] { return std::chrono::system_clock::now(); },
-    };
-    const SelfTestResult result =
-        wait_for_selftest_result(baseline_entries, limit, timing.poll_interval, steps);
-    posts.finished(result);
-}
-
-} // namespace
 
 // The drive behind the selected volume, looked up on the UI thread. Tells the
 // user why when there is none.
@@ -74,9 +42,9 @@ std::optional<QString> VelloraApp::find_selected_drive()
     return base;
 }
 
-void VelloraApp::update_analysis(const SelfTestResult &result)
+void VelloraApp::update_analysis(const QString &base, const QString &test_type, const SelfTestResult &result)
 {
-    append_styled(analysis_box, QStringLiteral("\n--- SELF-TEST LOG ---\n"));
+    append_selftest_heading(base, test_type);
     append_styled(analysis_box, result.verdict.msg + QLatin1Char('\n'), result.verdict.tag);
     if (result.verdict.latest_line)
         append_styled(analysis_box, *result.verdict.latest_line + QLatin1Char('\n'));
@@ -93,18 +61,42 @@ void VelloraApp::start_smart_test(const QString &test_type)
         append_styled(output_box, QStringLiteral("Running ") + test_type
                           + QStringLiteral(" SMART self-test on ") + *base + QStringLiteral("...\n"));
         const QPointer<VelloraApp> self(this);
+        const auto stop = std::make_shared<SelfTestStop>();
+        // The test's progress row, touched only on the UI thread.
+        const auto row = std::make_shared<QPointer<SelfTestProgressRow>>();
         const SelfTestPosts posts{
             [self](const QString &start_out) {
                 post_to(self, [start_out](VelloraApp &app) {
                     app.append_styled(app.output_box, start_out + QLatin1Char('\n'));
                 });
             },
-            [self](const SelfTestResult &result) {
-                post_to(self, [result](VelloraApp &app) { app.update_analysis(result); });
+            [self, base = *base, test_type](const QString &reason) {
+                post_to(self, [base, test_type, reason](VelloraApp &app) {
+                    app.show_selftest_not_started(base, test_type, reason);
+                });
+            },
+            [self, base = *base, test_type, stop, row](const std::optional<QDateTime> &finish) {
+                post_to(self, [base, test_type, stop, row, finish](VelloraApp &app) {
+                    *row = app.add_selftest_row(base, test_type, finish, stop);
+                });
+            },
+            [self, row](std::optional<int> remaining) {
+                post_to(self, [row, remaining](VelloraApp &) {
+                    if (*row)
+                        (*row)->show_remaining(remaining);
+                });
+            },
+            [self, base = *base, test_type](const SelfTestResult &result) {
+                post_to(self, [base, test_type, result](VelloraApp &app) {
+                    app.update_analysis(base, test_type, result);
+                });
             },
         };
-        std::thread([base = *base, test_type, timing = options.selftest_timing, posts] {
-            run_guarded("self-test", [&] { selftest_worker(base, test_type, timing, posts); });
+        std::thread([self, base = *base, test_type, timing = options.selftest_timing, stop, row, posts] {
+            run_guarded("self-test", [&] { run_selftest(base, test_type, timing, stop, posts); });
+            // Also after a failure that ended the worker early: a row must not
+            // outlive its test.
+            post_to(self, [row](VelloraApp &) { delete row->data(); });
         }).detach();
     });
 }

@@ -10,11 +10,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QDateTime;
 class QPoint;
 class QTextEdit;
 
@@ -22,6 +24,8 @@ namespace vellora {
 
 struct DriveReport;
 struct SelfTestResult;
+class SelfTestProgressRow;
+class SelfTestStop;
 
 // The one window of the tool: its widgets, the volume map and the actions.
 // Widgets carry their member names as object names.
@@ -75,7 +79,13 @@ private:
     void show_volumes(const VolumeProbe &probe);
     void update_ui(const QList<StyledLine> &block, const DriveReport &report);
     std::optional<QString> find_selected_drive();
-    void update_analysis(const SelfTestResult &result);
+    void update_analysis(const QString &base, const QString &test_type, const SelfTestResult &result);
+    void append_selftest_heading(const QString &base, const QString &test_type);
+    void show_selftest_not_started(const QString &base, const QString &test_type, const QString &reason);
+    SelfTestProgressRow *add_selftest_row(const QString &base, const QString &test_type,
+                                          const std::optional<QDateTime> &finish,
+                                          const std::shared_ptr<SelfTestStop> &stop);
+    void stop_smart_test(const QString &base, const std::shared_ptr<SelfTestStop> &stop);
 
     void on_volume_press();
 
@@ -95,6 +105,7 @@ private:
     QLineEdit *unmount_entry = nullptr;
     QTextEdit *output_box = nullptr;
     QTextEdit *analysis_box = nullptr;
+    QWidget *selftest_progress_area = nullptr; // one row per running self-test
 };
 
 } // namespace vellora

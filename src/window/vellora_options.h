@@ -12,6 +12,11 @@ struct SelfTestTiming {
     std::chrono::milliseconds poll_interval = std::chrono::seconds(10);
     std::chrono::milliseconds short_limit = std::chrono::seconds(90);
     std::chrono::milliseconds long_limit = std::chrono::seconds(1200);
+    // How often a running test's progress (smartctl -c) is read: at first,
+    // and once slow_progress_after has passed.
+    std::chrono::milliseconds progress_interval = std::chrono::seconds(10);
+    std::chrono::milliseconds slow_progress_interval = std::chrono::seconds(60);
+    std::chrono::milliseconds slow_progress_after = std::chrono::minutes(5);
 };
 
 // Everything about the window that tests may change. The defaults are what

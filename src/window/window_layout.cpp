@@ -19,6 +19,7 @@
 #include <QStyleOptionViewItem>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtMath>
 
 namespace vellora {
@@ -209,6 +210,11 @@ void VelloraApp::_build_ui()
     add_spaced(tests_row, clear_button, 10, 10);
     tests_row->addStretch(1);
     column->add_fixed(tests_row);
+    selftest_progress_area = new QWidget;
+    selftest_progress_area->setObjectName(QStringLiteral("selftest_progress_area"));
+    auto *progress_rows = new QVBoxLayout(selftest_progress_area);
+    progress_rows->setContentsMargins(0, 0, 0, 0);
+    column->add_fixed(selftest_progress_area);
     column->add_gap(10);
 
     // Power-off, against the right edge.

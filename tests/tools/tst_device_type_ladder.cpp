@@ -223,6 +223,12 @@ void TestDeviceTypeLadder::first_call_finds_the_type_data()
         << Calls{typed({}, {"-i"}), typed("sat", {"-i"}), typed({}, start_options)} << "";
     QTest::newRow("test start on a plain drive")
         << start << Answers{{"", sata}} << Calls{typed({}, {"-i"}), typed({}, start_options)} << "";
+    QTest::newRow("progress of an unknown bridge")
+        << FirstCall(fetch_selftest_execution) << Answers{{"", UNKNOWN}, {"sat", sata}}
+        << Calls{typed({}, {"-c"}), typed("sat", {"-i"}), typed("sat", {"-c"})} << "sat";
+    QTest::newRow("stop on an unknown bridge")
+        << FirstCall(stop_smart_selftest) << Answers{{"", UNKNOWN}, {"sat", sata}}
+        << Calls{typed({}, {"-i"}), typed("sat", {"-i"}), typed("sat", {"-X"})} << "sat";
 }
 
 void TestDeviceTypeLadder::first_call_finds_the_type()

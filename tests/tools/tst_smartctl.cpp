@@ -57,6 +57,9 @@ void TestSmartctl::arguments_reach_sudo_data()
                                        << nvme << QStringList{"-t", "long", nvme};
     QTest::newRow("self-test log") << SmartOperation(fetch_selftest_log) << sda
                                    << QStringList{"-l", "selftest", sda};
+    QTest::newRow("self-test progress") << SmartOperation(fetch_selftest_execution) << sda
+                                        << QStringList{"-c", sda};
+    QTest::newRow("self-test stop") << SmartOperation(stop_smart_selftest) << sda << QStringList{"-X", sda};
 
     const QString odd = QStringLiteral("/dev/disk/by-id/usb-Drive 'one' $(x)");
     QTest::newRow("device path stays one argument") << SmartOperation(fetch_selftest_log) << odd

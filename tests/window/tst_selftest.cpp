@@ -6,7 +6,15 @@
 #include "unstartable_sudo.h"
 #include "window_access.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QLabel>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QTemporaryFile>
 #include <QTest>
@@ -42,15 +50,18 @@ const QString PASSED_LINE =
     QStringLiteral("# 1  Short offline       Completed without error       00%      1234         -");
 const QString RUNNING_LINE =
     QStringLiteral("# 1  Short offline       Self-test routine in progress 90%      1234         -");
+// smartctl -c of a drive that shows no self-test status there.
+const QString NO_PROGRESS = BANNER + QStringLiteral(
+    "=== START OF READ SMART DATA SECTION ===\n"
+    "General SMART Values:\n"
+    "SMART capabilities:            (0x0003)\tSaves SMART data before entering\n");
 const QString NO_PASSWORD = QStringLiteral("\u26A0 No sudo password set.");
-const QString REFUSED = QStringLiteral("Sorry, try again.\nsudo: 1 incorrect password attempt");
 
 const QString PASSED = QStringLiteral("\u2705 Test completed without error.");
 const QString ABORTED = QStringLiteral("\u26A0\uFE0F Test aborted (often due to activity).");
 const QString STILL_RUNNING = QStringLiteral("\u2139\uFE0F Test is still in progress.");
 const QString NO_NEW_RESULT =
     QStringLiteral("No completed tests found. The test may still be running or logging is unsupported.");
-const QString UNPARSED = QStringLiteral("Could not parse self-test status.");
 
 // Real logs: two passed tests on an ATA disk and on an NVMe drive.
 QString ata_log()
@@ -95,9 +106,10 @@ QString nvme_log_with_new_entry()
     return log;
 }
 
-QString block(const QString &msg, const QString &line, const QString &log)
+QString block(const QString &msg, const QString &line, const QString &log,
+              const QString &drive = QStringLiteral("/dev/sdb \u2013 short test"))
 {
-    return HEAD + msg + '\n' + (line.isEmpty() ? QString() : line + '\n') + '\n' + log + '\n';
+    return HEAD + drive + '\n' + msg + '\n' + (line.isEmpty() ? QString() : line + '\n') + '\n' + log + '\n';
 }
 
 QString colour_of(const QString &tag)
@@ -121,6 +133,122 @@ QString colour_at(const QTextEdit *view, const QString &piece)
     cursor.setPosition(int(at) + 1);
     return cursor.charFormat().foreground().color().name();
 }
+
+// smartctl -c while a test runs, and once it has ended or was stopped.
+QString progress_answer(int percent)
+{
+    return BANNER + QStringLiteral("Self-test execution status:      ( %1)\tSelf-test routine in progress...\n"
+                                   "\t\t\t\t\t%2% of test remaining.\n")
+                        .arg(240 + percent / 10)
+                        .arg(percent);
+}
+const QString PROGRESS_IDLE = BANNER + QStringLiteral(
+    "Self-test execution status:      (   0)\tThe previous self-test routine completed\n"
+    "\t\t\t\t\twithout error or no self-test has ever \n\t\t\t\t\tbeen run.\n");
+const QString PROGRESS_STOPPED = BANNER + QStringLiteral(
+    "Self-test execution status:      (  16)\tThe self-test routine was aborted by\n\t\t\t\t\tthe host.\n");
+const QString ALREADY_RUNNING = BANNER + QStringLiteral(
+    "=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
+    "Can't start self-test without aborting current test (90% remaining),\n"
+    "add '-t force' option to override, or run 'smartctl -X' to abort test.\n");
+const QString STOP_ANSWER = BANNER + QStringLiteral(
+    "=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
+    "Sending command: \"Abort SMART off-line mode self-test routine\".\n"
+    "Self-testing aborted!\n");
+const QString PASSED_NEW_LINE =
+    QStringLiteral("# 1  Short offline       Completed without error       00%        81         -");
+
+QString ata_log_with_passed_entry()
+{
+    return ata_log_with_new_entry().replace(ATA_NEW_LINE, PASSED_NEW_LINE);
+}
+
+// A drive whose smartctl answers from files of the scenario folder: -t with
+// "start"; -c with "c-STEP", STEP being the content of "step"; -X with "stop"
+// and exit status "stop-rc", moving to the step in "stop-step" if there is
+// one; -l selftest with "log-after" once the step is "idle" or "stopped",
+// else with "log-before".
+void script_drive(test::FakeTools &tools)
+{
+    tools.script(QStringLiteral("smartctl"),
+                 "d=$FAKE_DIR; step=$(cat \"$d/step\")\n"
+                 "case \"$1\" in\n"
+                 "  -t) cat \"$d/start\" ;;\n"
+                 "  -c) cat \"$d/c-$step\" ;;\n"
+                 "  -X) cat \"$d/stop\"; [ -f \"$d/stop-step\" ] && cp \"$d/stop-step\" \"$d/step\"\n"
+                 "      exit \"$(cat \"$d/stop-rc\" 2>/dev/null || echo 0)\" ;;\n"
+                 "  -l) case $step in idle|stopped) cat \"$d/log-after\" ;; *) cat \"$d/log-before\" ;; esac ;;\n"
+                 "esac\n");
+    tools.write_file(QStringLiteral("c-90"), progress_answer(90).toUtf8());
+    tools.write_file(QStringLiteral("c-50"), progress_answer(50).toUtf8());
+    tools.write_file(QStringLiteral("c-10"), progress_answer(10).toUtf8());
+    tools.write_file(QStringLiteral("c-idle"), PROGRESS_IDLE.toUtf8());
+    tools.write_file(QStringLiteral("c-stopped"), PROGRESS_STOPPED.toUtf8());
+    tools.write_file(QStringLiteral("c-none"), NO_PROGRESS.toUtf8());
+    tools.write_file(QStringLiteral("log-before"), ata_log().toUtf8());
+    tools.write_file(QStringLiteral("log-after"), ata_log_with_passed_entry().toUtf8());
+}
+
+// Progress polls every 20 ms; log polls every millisecond.
+const SelfTestTiming QUICK_PROGRESS{1ms, 60s, 60s, 20ms, 20ms, 60s};
+
+// The rows of the window's progress area.
+QList<QWidget *> progress_rows(const VelloraApp &app)
+{
+    return test::widget<QWidget>(app, QStringLiteral("selftest_progress_area"))
+        ->findChildren<QWidget *>(QStringLiteral("selftest_progress_row"));
+}
+
+template <typename T>
+T *row_part(const VelloraApp &app, const QString &name)
+{
+    const QList<QWidget *> rows = progress_rows(app);
+    return rows.size() == 1 ? test::widget<T>(*rows.first(), name) : nullptr;
+}
+
+// The percent done the only row shows; -1 for a busy bar, -2 without one row.
+int shown_done(const VelloraApp &app)
+{
+    const QProgressBar *bar = row_part<QProgressBar>(app, QStringLiteral("selftest_progress_bar"));
+    if (!bar)
+        return -2;
+    return bar->maximum() == 0 ? -1 : bar->value();
+}
+
+// "about HH:MM" for a test that should end minutes after any moment from
+// `from` to now.
+QStringList finish_texts(const QDateTime &from, int minutes)
+{
+    const QDateTime to = QDateTime::currentDateTime();
+    QStringList texts;
+    for (QDateTime at = from; at <= to.addSecs(60); at = at.addSecs(60))
+        texts << QStringLiteral("about ") + at.addSecs(minutes * 60).toString(QStringLiteral("HH:mm"));
+    return texts;
+}
+
+// Closes a message box that opens later, from inside its own event loop.
+class LateBoxCatcher {
+public:
+    LateBoxCatcher()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            text = box->text();
+            ++seen;
+            box->accept();
+        });
+        timer.start(10);
+    }
+    QString title;
+    QString text;
+    int seen = 0;
+
+private:
+    QTimer timer;
+};
 
 // What the process writes on standard error while it lives.
 class StderrCapture {
@@ -158,6 +286,7 @@ private:
 constexpr int ROW_B = 0;
 constexpr int ROW_C = 1;
 constexpr int ROW_NONE = 2;
+constexpr int ROW_NVME = 3;
 
 // The window's options: every device exists, and self-tests take timing.
 VelloraOptions scenario_options(const SelfTestTiming &timing)
@@ -168,8 +297,8 @@ VelloraOptions scenario_options(const SelfTestTiming &timing)
     return options;
 }
 
-// The window over fake tools, with three volumes: /mnt/b on /dev/sdb, /mnt/c
-// on /dev/sdc and a network share without a device. Self-tests poll every
+// The window over fake tools, with four volumes: /mnt/b on /dev/sdb, /mnt/c
+// on /dev/sdc, a network share without a device and /mnt/n on /dev/nvme0n1. Self-tests poll every
 // millisecond and wait up to a minute unless a test says otherwise.
 struct Scenario {
     test::FakeTools tools;
@@ -178,8 +307,9 @@ struct Scenario {
     QTextEdit *output_box;
     QTextEdit *analysis_box;
 
-    explicit Scenario(const SelfTestTiming &timing = {1ms, 60s, 60s})
-        : app(scenario_options(timing))
+    explicit Scenario(const SelfTestTiming &timing = {1ms, 60s, 60s}, const QStringList &fakes = {})
+        : tools(fakes)
+        , app(scenario_options(timing))
         , volumes_box(test::widget<QListWidget>(app, QStringLiteral("volumes_box")))
         , output_box(test::widget<QTextEdit>(app, QStringLiteral("output_box")))
         , analysis_box(test::widget<QTextEdit>(app, QStringLiteral("analysis_box")))
@@ -188,12 +318,14 @@ struct Scenario {
                                                 "case \"$last\" in\n"
                                                 "  /mnt/b) echo /dev/sdb ;;\n"
                                                 "  /mnt/c) echo /dev/sdc ;;\n"
+                                                "  /mnt/n) echo /dev/nvme0n1 ;;\n"
                                                 "  *) echo server:/export ;;\n"
                                                 "esac\n");
         test::fill_volumes(tools, app,
                            {{"/dev/sdb1", "/mnt/b", "1111-2222"},
                             {"/dev/sdc1", "/mnt/c", "3333-4444"},
-                            {"server:/export", "/mnt/share", {}}});
+                            {"server:/export", "/mnt/share", {}},
+                            {"/dev/nvme0n1p1", "/mnt/n", "5555-6666"}});
     }
 
     // Selections here start no drive report: its smartctl calls would mix
@@ -228,6 +360,15 @@ private slots:
     void finds_no_drive();
     void log_view_replaces_the_output();
     void unstartable_sudo_leaves_the_window_usable();
+    void follows_progress_data();
+    void follows_progress();
+    void drive_without_progress_shows_a_busy_bar();
+    void not_started_posts_at_once_data();
+    void not_started_posts_at_once();
+    void stop_data();
+    void stop();
+    void real_smartctl_refusal_posts_at_once();
+    void failing_worker_leaves_no_row();
 };
 
 void TestSelfTest::runs_a_test_data()
@@ -235,8 +376,7 @@ void TestSelfTest::runs_a_test_data()
     QTest::addColumn<QString>("test_type");
     QTest::addColumn<int>("short_limit_ms");
     QTest::addColumn<int>("long_limit_ms");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QStringList>("answers"); // smartctl: baseline log, start, polls..., the last repeats
+    QTest::addColumn<QStringList>("answers"); // smartctl: baseline log, start, -c, polls..., the last repeats
     QTest::addColumn<QString>("start_shown");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("msg");
@@ -249,45 +389,39 @@ void TestSelfTest::runs_a_test_data()
     const int minute = 60000;
 
     QTest::newRow("accepted at the second poll")
-        << "short" << minute << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NONE_LOGGED, done}
-        << STARTED << "success" << PASSED << PASSED_LINE << done << 4;
+        << "short" << minute << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
+        << STARTED << "success" << PASSED << PASSED_LINE << done << 5;
     QTest::newRow("unchanged log fetched once more after the deadline")
-        << "short" << 150 << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NONE_LOGGED}
+        << "short" << 150 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED}
         << STARTED << "info" << NO_NEW_RESULT << QString() << NONE_LOGGED << -1;
     QTest::newRow("routine in progress ends the polling")
-        << "short" << minute << minute << "pw" << QStringList{NONE_LOGGED, STARTED, running}
-        << STARTED << "info" << STILL_RUNNING << RUNNING_LINE << running << 3;
+        << "short" << minute << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, running}
+        << STARTED << "info" << STILL_RUNNING << RUNNING_LINE << running << 4;
     // With no time for the short limit, a long test still polls...
     QTest::newRow("long test waits for the long limit")
-        << "long" << 0 << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NONE_LOGGED, done}
-        << STARTED << "success" << PASSED << PASSED_LINE << done << 4;
+        << "long" << 0 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
+        << STARTED << "success" << PASSED << PASSED_LINE << done << 5;
     // ...while a short one only fetches once more.
     QTest::newRow("short test waits for the short limit")
-        << "short" << 0 << minute << "pw" << QStringList{NONE_LOGGED, STARTED, NONE_LOGGED, done}
-        << STARTED << "info" << NO_NEW_RESULT << QString() << NONE_LOGGED << 3;
-    QTest::newRow("no password")
-        << "short" << minute << minute << "" << QStringList{NONE_LOGGED} << NO_PASSWORD << "info" << UNPARSED
-        << QString() << NO_PASSWORD << 0;
-    QTest::newRow("sudo refuses the password")
-        << "short" << minute << minute << "wrong" << QStringList{NONE_LOGGED} << REFUSED << "info" << UNPARSED
-        << QString() << REFUSED << 0;
+        << "short" << 0 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
+        << STARTED << "info" << NO_NEW_RESULT << QString() << NONE_LOGGED << 4;
     // Most ATA drives log a test only once it has ended: the old entries
     // stand unchanged while it runs.
     QTest::newRow("ATA log with only older tests")
-        << "short" << 150 << minute << "pw" << QStringList{ata_log(), STARTED, ata_log()} << STARTED << "info"
+        << "short" << 150 << minute << QStringList{ata_log(), STARTED, NO_PROGRESS, ata_log()} << STARTED << "info"
         << NO_NEW_RESULT << QString() << ata_log() << -1;
     QTest::newRow("ATA log gaining a new entry")
-        << "short" << minute << minute << "pw"
-        << QStringList{ata_log(), STARTED, ata_log(), ata_log_with_new_entry()} << STARTED << "caution"
-        << ABORTED << ATA_NEW_LINE << ata_log_with_new_entry() << 4;
+        << "short" << minute << minute
+        << QStringList{ata_log(), STARTED, NO_PROGRESS, ata_log(), ata_log_with_new_entry()} << STARTED << "caution"
+        << ABORTED << ATA_NEW_LINE << ata_log_with_new_entry() << 5;
     QTest::newRow("NVMe log with a changing status above older tests")
-        << "short" << 150 << minute << "pw"
-        << QStringList{nvme_log(), STARTED, nvme_log_running(10), nvme_log_running(40)} << STARTED << "info"
+        << "short" << 150 << minute
+        << QStringList{nvme_log(), STARTED, NO_PROGRESS, nvme_log_running(10), nvme_log_running(40)} << STARTED << "info"
         << NO_NEW_RESULT << QString() << nvme_log_running(40) << -1;
     QTest::newRow("NVMe log gaining a new entry")
-        << "long" << minute << minute << "pw"
-        << QStringList{nvme_log(), STARTED, nvme_log_running(10), nvme_log_with_new_entry()} << STARTED
-        << "success" << PASSED << NVME_NEW_LINE << nvme_log_with_new_entry() << 4;
+        << "long" << minute << minute
+        << QStringList{nvme_log(), STARTED, NO_PROGRESS, nvme_log_running(10), nvme_log_with_new_entry()} << STARTED
+        << "success" << PASSED << NVME_NEW_LINE << nvme_log_with_new_entry() << 5;
 }
 
 void TestSelfTest::runs_a_test()
@@ -295,7 +429,6 @@ void TestSelfTest::runs_a_test()
     QFETCH(QString, test_type);
     QFETCH(int, short_limit_ms);
     QFETCH(int, long_limit_ms);
-    QFETCH(QString, password);
     QFETCH(QStringList, answers);
     QFETCH(QString, start_shown);
     QFETCH(QString, tag);
@@ -305,8 +438,7 @@ void TestSelfTest::runs_a_test()
     QFETCH(int, smartctl_calls);
 
     Scenario s({1ms, std::chrono::milliseconds(short_limit_ms), std::chrono::milliseconds(long_limit_ms)});
-    s.tools.accept_password(QStringLiteral("pw"));
-    set_sudo_password(password);
+    set_sudo_password(QStringLiteral("pw"));
     s.smartctl_answers(answers);
     s.analysis_box->setPlainText(QStringLiteral("earlier results"));
     s.select(ROW_B);
@@ -318,7 +450,8 @@ void TestSelfTest::runs_a_test()
     QCOMPARE(dialog.seen, 0);
     // The runner hands back trimmed answers.
     QCOMPARE(s.analysis_box->toPlainText(),
-             QStringLiteral("earlier results") + block(msg, line, log.trimmed()));
+             QStringLiteral("earlier results")
+                 + block(msg, line, log.trimmed(), QStringLiteral("/dev/sdb \u2013 %1 test").arg(test_type)));
     QCOMPARE(colour_at(s.analysis_box, msg), colour_of(tag));
     if (!line.isEmpty())
         QVERIFY(colour_at(s.analysis_box, line) != colour_of(tag));
@@ -328,16 +461,14 @@ void TestSelfTest::runs_a_test()
 
     const int calls = s.tools.call_count(QStringLiteral("smartctl"));
     if (smartctl_calls < 0)
-        QVERIFY2(calls >= 4, "baseline, start, at least one poll and the fetch after the deadline");
+        QVERIFY2(calls >= 5, "baseline, start, -c, at least one poll and the fetch after the deadline");
     else
         QCOMPARE(calls, smartctl_calls);
     const QStringList fetch{QStringLiteral("-l"), QStringLiteral("selftest"), QStringLiteral("/dev/sdb")};
-    for (int call = 1; call <= calls; ++call) {
-        const QStringList start{QStringLiteral("-t"), test_type, QStringLiteral("/dev/sdb")};
-        QCOMPARE(s.tools.args(QStringLiteral("smartctl"), call), call == 2 ? start : fetch);
-    }
-    if (password.isEmpty())
-        QCOMPARE(s.tools.call_count(QStringLiteral("sudo")), 0);
+    const QStringList start{QStringLiteral("-t"), test_type, QStringLiteral("/dev/sdb")};
+    const QStringList progress{QStringLiteral("-c"), QStringLiteral("/dev/sdb")};
+    for (int call = 1; call <= calls; ++call)
+        QCOMPARE(s.tools.args(QStringLiteral("smartctl"), call), call == 2 ? start : call == 3 ? progress : fetch);
 }
 
 void TestSelfTest::blocks_follow_the_order_tests_finish()
@@ -373,7 +504,8 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
 
     const QString sdc = QStringLiteral("# 1  Short offline  Completed without error  00%  1234  sdc");
     const QString sdb = QStringLiteral("# 1  Short offline  Completed without error  00%  1234  sdb");
-    QCOMPARE(s.analysis_box->toPlainText(), block(PASSED, sdc, sdc) + block(PASSED, sdb, sdb));
+    QCOMPARE(s.analysis_box->toPlainText(),
+             block(PASSED, sdc, sdc, QStringLiteral("/dev/sdc \u2013 long test")) + block(PASSED, sdb, sdb));
 }
 
 void TestSelfTest::finds_no_drive_data()
@@ -458,10 +590,250 @@ void TestSelfTest::unstartable_sudo_leaves_the_window_usable()
         QCOMPARE(s.analysis_box->toPlainText(), QString());
     }
     // With sudo back the same window runs a test to its end.
-    s.smartctl_answers({NONE_LOGGED, STARTED, LOG_HEADING + PASSED_LINE});
+    s.smartctl_answers({NONE_LOGGED, STARTED, NO_PROGRESS, LOG_HEADING + PASSED_LINE});
     s.app.start_smart_test(QStringLiteral("short"));
     QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
     QCOMPARE(s.analysis_box->toPlainText(), block(PASSED, PASSED_LINE, (LOG_HEADING + PASSED_LINE).trimmed()));
+}
+
+void TestSelfTest::follows_progress_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("minutes"); // -1: no finish time shown
+
+    QTest::newRow("started") << STARTED << 2;
+    QTest::newRow("start refused while a test runs") << ALREADY_RUNNING << -1;
+}
+
+void TestSelfTest::follows_progress()
+{
+    QFETCH(QString, start);
+    QFETCH(int, minutes);
+
+    Scenario s(QUICK_PROGRESS);
+    set_sudo_password(QStringLiteral("pw"));
+    script_drive(s.tools);
+    s.tools.write_file(QStringLiteral("start"), start.toUtf8());
+    s.tools.write_file(QStringLiteral("step"), "90");
+    s.select(ROW_B);
+
+    const QDateTime pressed = QDateTime::currentDateTime();
+    s.app.start_smart_test(QStringLiteral("short"));
+    for (const int left : {90, 50, 10}) {
+        s.tools.write_file(QStringLiteral("step"), QByteArray::number(left));
+        QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), 100 - left, 60000);
+        QCOMPARE(row_part<QLabel>(s.app, QStringLiteral("selftest_drive_label"))->text(),
+                 QStringLiteral("/dev/sdb \u2013 short test"));
+        const QString finish = row_part<QLabel>(s.app, QStringLiteral("selftest_finish_label"))->text();
+        if (minutes < 0)
+            QCOMPARE(finish, QString());
+        else
+            QVERIFY2(finish_texts(pressed, minutes).contains(finish), qPrintable(finish));
+        QCOMPARE(row_part<QPushButton>(s.app, QStringLiteral("selftest_stop_button"))->text(), QStringLiteral("Stop"));
+        QCOMPARE(s.blocks(), 0);
+    }
+    s.tools.write_file(QStringLiteral("step"), "idle");
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
+
+    QCOMPARE(progress_rows(s.app).size(), 0);
+    QCOMPARE(s.analysis_box->toPlainText(),
+             block(PASSED, PASSED_NEW_LINE, ata_log_with_passed_entry().trimmed()));
+    const int calls = s.tools.call_count(QStringLiteral("smartctl"));
+    QVERIFY(calls >= 6);
+    const QStringList fetch{QStringLiteral("-l"), QStringLiteral("selftest"), QStringLiteral("/dev/sdb")};
+    QCOMPARE(s.tools.args(QStringLiteral("smartctl"), 1), fetch);
+    QCOMPARE(s.tools.args(QStringLiteral("smartctl"), 2),
+             (QStringList{QStringLiteral("-t"), QStringLiteral("short"), QStringLiteral("/dev/sdb")}));
+    for (int call = 3; call < calls; ++call)
+        QCOMPARE(s.tools.args(QStringLiteral("smartctl"), call), (QStringList{QStringLiteral("-c"), QStringLiteral("/dev/sdb")}));
+    QCOMPARE(s.tools.args(QStringLiteral("smartctl"), calls), fetch);
+}
+
+void TestSelfTest::drive_without_progress_shows_a_busy_bar()
+{
+    Scenario s(QUICK_PROGRESS);
+    set_sudo_password(QStringLiteral("pw"));
+    script_drive(s.tools);
+    s.tools.write_file(QStringLiteral("start"), STARTED.toUtf8());
+    s.tools.write_file(QStringLiteral("step"), "none");
+    s.select(ROW_B);
+
+    const QDateTime pressed = QDateTime::currentDateTime();
+    s.app.start_smart_test(QStringLiteral("short"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), -1, 60000);
+    QVERIFY(finish_texts(pressed, 2).contains(
+        row_part<QLabel>(s.app, QStringLiteral("selftest_finish_label"))->text()));
+    // The log has only the older tests: still waiting.
+    QTRY_VERIFY_WITH_TIMEOUT(s.tools.call_count(QStringLiteral("smartctl")) >= 5, 60000);
+    QCOMPARE(s.blocks(), 0);
+
+    s.tools.write_file(QStringLiteral("step"), "idle");
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
+    QCOMPARE(progress_rows(s.app).size(), 0);
+    QCOMPARE(s.analysis_box->toPlainText(),
+             block(PASSED, PASSED_NEW_LINE, ata_log_with_passed_entry().trimmed()));
+    QCOMPARE(s.tools.args(QStringLiteral("smartctl"), 3), (QStringList{QStringLiteral("-c"), QStringLiteral("/dev/sdb")}));
+    for (int call = 4; call <= s.tools.call_count(QStringLiteral("smartctl")); ++call)
+        QCOMPARE(s.tools.args(QStringLiteral("smartctl"), call).constFirst(), QStringLiteral("-l"));
+}
+
+void TestSelfTest::not_started_posts_at_once_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("smartctl_calls");
+
+    QTest::newRow("no password") << ROW_B << "" << QString() << NO_PASSWORD << 0;
+    QTest::newRow("sudo refuses the password") << ROW_B << "wrong" << QString() << "Sorry, try again." << 0;
+    QTest::newRow("no such device")
+        << ROW_B << "pw" << BANNER + "Smartctl open device: /dev/sdb failed: No such device\n"
+        << "Smartctl open device: /dev/sdb failed: No such device" << 2;
+    QTest::newRow("no SMART")
+        << ROW_B << "pw"
+        << BANNER + "=== START OF READ SMART DATA SECTION ===\nSMART support is: Unavailable - device lacks SMART capability.\n"
+        << "=== START OF READ SMART DATA SECTION ===" << 2;
+    QTest::newRow("NVMe on smartctl 7.3")
+        << ROW_NVME << "pw" << BANNER + "=== START OF SELF-TEST SECTION ===\nNVMe Self-test not supported\n"
+        << "NVMe self-tests need smartctl 7.4 or newer." << 2;
+}
+
+void TestSelfTest::not_started_posts_at_once()
+{
+    QFETCH(int, row);
+    QFETCH(QString, password);
+    QFETCH(QString, start);
+    QFETCH(QString, reason);
+    QFETCH(int, smartctl_calls);
+
+    // A poll would take a minute: the block must come without one.
+    Scenario s({60s, 60s, 60s, 60s, 60s, 60s});
+    s.tools.accept_password(QStringLiteral("pw"));
+    set_sudo_password(password);
+    script_drive(s.tools);
+    s.tools.write_file(QStringLiteral("start"), start.toUtf8());
+    s.tools.write_file(QStringLiteral("step"), "90");
+    s.select(row);
+
+    s.app.start_smart_test(QStringLiteral("long"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 20000);
+
+    const QString drive = row == ROW_NVME ? QStringLiteral("/dev/nvme0n1") : QStringLiteral("/dev/sdb");
+    const QString line = QStringLiteral("\u26A0\uFE0F The self-test did not start: ") + reason;
+    QCOMPARE(s.analysis_box->toPlainText(), HEAD + drive + QStringLiteral(" \u2013 long test\n") + line + '\n');
+    QCOMPARE(colour_at(s.analysis_box, line), colour_of(QStringLiteral("caution")));
+    QCOMPARE(progress_rows(s.app).size(), 0);
+    QTest::qWait(100);
+    QCOMPARE(s.tools.call_count(QStringLiteral("smartctl")), smartctl_calls);
+}
+
+void TestSelfTest::stop_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("rc");
+    QTest::addColumn<QString>("dialog"); // empty: none
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QString>("line");
+
+    const QString aborted_line =
+        QStringLiteral("# 1  Short offline       Aborted by host               90%        81         -");
+    QTest::newRow("stopped") << STOP_ANSWER << 0 << QString() << ABORTED << aborted_line;
+    QTest::newRow("stop refused")
+        << BANNER + QStringLiteral("Smartctl open device: /dev/sdb failed: Permission denied\n") << 2
+        << "Smartctl open device: /dev/sdb failed: Permission denied" << PASSED << PASSED_NEW_LINE;
+}
+
+void TestSelfTest::stop()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, rc);
+    QFETCH(QString, dialog);
+    QFETCH(QString, msg);
+    QFETCH(QString, line);
+
+    Scenario s(QUICK_PROGRESS);
+    set_sudo_password(QStringLiteral("pw"));
+    script_drive(s.tools);
+    s.tools.write_file(QStringLiteral("start"), STARTED.toUtf8());
+    s.tools.write_file(QStringLiteral("step"), "90");
+    s.tools.write_file(QStringLiteral("stop"), answer.toUtf8());
+    s.tools.write_file(QStringLiteral("stop-rc"), QByteArray::number(rc));
+    if (dialog.isEmpty()) {
+        s.tools.write_file(QStringLiteral("stop-step"), "stopped");
+        s.tools.write_file(QStringLiteral("log-after"), ata_log_with_new_entry().toUtf8());
+    }
+    s.select(ROW_B);
+    s.app.start_smart_test(QStringLiteral("short"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), 10, 60000);
+
+    LateBoxCatcher box;
+    row_part<QPushButton>(s.app, QStringLiteral("selftest_stop_button"))->click();
+    if (!dialog.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(box.seen, 1, 60000);
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QVERIFY2(box.text.contains(dialog), qPrintable(box.text));
+        // Still followed until the drive ends the test.
+        QCOMPARE(shown_done(s.app), 10);
+        QCOMPARE(s.blocks(), 0);
+        s.tools.write_file(QStringLiteral("step"), "idle");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
+
+    QCOMPARE(box.seen, dialog.isEmpty() ? 0 : 1);
+    QCOMPARE(progress_rows(s.app).size(), 0);
+    const QString log = dialog.isEmpty() ? ata_log_with_new_entry() : ata_log_with_passed_entry();
+    QCOMPARE(s.analysis_box->toPlainText(), block(msg, line, log.trimmed()));
+    int stops = 0;
+    for (int call = 1; call <= s.tools.call_count(QStringLiteral("smartctl")); ++call)
+        stops += s.tools.args(QStringLiteral("smartctl"), call) == QStringList{QStringLiteral("-X"), QStringLiteral("/dev/sdb")};
+    QCOMPARE(stops, 1);
+}
+
+void TestSelfTest::failing_worker_leaves_no_row()
+{
+    Scenario s(QUICK_PROGRESS);
+    set_sudo_password(QStringLiteral("pw"));
+    script_drive(s.tools);
+    s.tools.write_file(QStringLiteral("start"), STARTED.toUtf8());
+    s.tools.write_file(QStringLiteral("step"), "90");
+    s.select(ROW_B);
+    s.app.start_smart_test(QStringLiteral("short"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), 10, 60000);
+
+    const StderrCapture stderr_text;
+    const test::UnstartableSudo no_sudo;
+    QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("self-test: ")), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(progress_rows(s.app).size(), 0, 60000);
+    QCOMPARE(s.blocks(), 0);
+}
+
+void TestSelfTest::real_smartctl_refusal_posts_at_once()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, for sudo to run without a password");
+    if (QStandardPaths::findExecutable(QStringLiteral("smartctl"), {"/usr/sbin", "/sbin"}).isEmpty())
+        QSKIP("needs smartctl");
+
+    // The real sudo and smartctl, on a drive that is not there.
+    Scenario s({60s, 60s, 60s, 60s, 60s, 60s},
+               {QStringLiteral("df"), QStringLiteral("blkid"), QStringLiteral("findmnt"), QStringLiteral("lsblk")});
+    set_sudo_password(QStringLiteral("not needed by root"));
+    s.select(ROW_B);
+
+    // The two root runs before the refusal (the log before the test, the
+    // start) take their time under load; the line must follow the refusal.
+    s.app.start_smart_test(QStringLiteral("short"));
+    QTRY_VERIFY_WITH_TIMEOUT(s.output_box->toPlainText().count('\n') > 1, 20000);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 20000);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+
+    const QString text = s.analysis_box->toPlainText();
+    const QString head = HEAD + QStringLiteral("/dev/sdb \u2013 short test\n\u26A0\uFE0F The self-test did not start: ");
+    QVERIFY2(text.startsWith(head) && text.count('\n') == head.count('\n') + 1, qPrintable(text));
+    QCOMPARE(progress_rows(s.app).size(), 0);
 }
 
 } // namespace vellora

@@ -23,10 +23,11 @@ void TestSelfTestExit::closing_ends_the_process_while_a_test_waits()
     const test::StandInNodes nodes;
     test::fake_volumes(tools, {{"/dev/sdb1", "/mnt/b", "1111-2222"}});
     tools.script(QStringLiteral("findmnt"), "echo '" + nodes.node(QStringLiteral("sdb")).toUtf8() + "'\n");
-    // The log never shows a result: the long test's worker would poll every
-    // 10 s for 20 minutes.
+    // The drive reports its long test running: the worker would read its
+    // progress every 10 s for 20 minutes.
     tools.script(QStringLiteral("smartctl"), "case \"$1\" in\n"
                                              "  -t) echo 'Testing has begun.' ;;\n"
+                                             "  -c) echo 'Self-test execution status:      ( 249)' ;;\n"
                                              "  *) echo 'No self-tests have been logged.' ;;\n"
                                              "esac\n");
 
@@ -45,8 +46,8 @@ void TestSelfTestExit::closing_ends_the_process_while_a_test_waits()
     }
     QVERIFY2(out.contains("closing"), out.constData());
 
-    // The worker now sleeps until its first poll, 10 s away: a process that
-    // waited for it would still be there.
+    // The worker now sleeps until its next progress poll, 10 s away: a
+    // process that waited for it would still be there.
     const bool ended = driver.waitForFinished(8000);
     if (!ended) {
         driver.kill();
@@ -57,8 +58,11 @@ void TestSelfTestExit::closing_ends_the_process_while_a_test_waits()
     QCOMPARE(driver.exitCode(), 0);
     const QByteArray err = driver.readAllStandardError();
     QVERIFY2(!err.contains("vellora:"), err.constData());
-    // It really waited: the drive log was asked for only before the start.
-    QCOMPARE(tools.call_count(QStringLiteral("smartctl")), 2);
+    // It really waited: after the log before the start and the start, at
+    // most the first progress poll; and the test was not stopped.
+    const int calls = tools.call_count(QStringLiteral("smartctl"));
+    QVERIFY2(calls == 2 || calls == 3, qPrintable(QString::number(calls)));
+    QCOMPARE(tools.args(QStringLiteral("smartctl"), calls).constFirst(), QString::fromLatin1(calls == 2 ? "-t" : "-c"));
 }
 
 } // namespace vellora

@@ -1,0 +1,41 @@
+#include "window/vellora_app.h"
+
+#include "tools/selftest_follow.h"
+#include "tools/smartctl.h"
+#include "window/guard.h"
+
+#include <QMessageBox>
+
+#include <thread>
+
+namespace vellora {
+
+namespace {
+
+bool stop_accepted(const QString &answer)
+{
+    return answer.contains(QLatin1String("Self-testing aborted!")) || answer.contains(QLatin1String("Self-test aborted"));
+}
+
+} // namespace
+
+// -X may wait on the drive as long as any root task, so it runs off the UI
+// thread; the test is followed until its end either way.
+void VelloraApp::stop_smart_test(const QString &base, const std::shared_ptr<SelfTestStop> &stop)
+{
+    const QPointer<VelloraApp> self(this);
+    std::thread([self, base, stop] {
+        run_guarded("stop self-test", [&] {
+            const QString answer = stop_smart_selftest(base);
+            if (stop_accepted(answer)) {
+                stop->stop();
+                return;
+            }
+            post_to(self, [answer](VelloraApp &app) {
+                QMessageBox::critical(&app, QStringLiteral("Error"), answer);
+            });
+        });
+    }).detach();
+}
+
+} // namespace vellora
