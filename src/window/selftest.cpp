@@ -1,13 +1,14 @@
 #include "window/vellora_app.h"
 
 #include "readers/selftest_status.h"
+#include "tools/device_tools.h"
 #include "tools/selftest_wait.h"
 #include "tools/smartctl.h"
-#include "window/busy_cursor.h"
 #include "window/guard.h"
 
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <thread>
@@ -45,11 +46,19 @@ void selftest_worker(const QString &base, const QString &test_type, const SelfTe
     posts.finished(result);
 }
 
+void no_base_device(VelloraApp &app)
+{
+    QMessageBox::critical(&app, QStringLiteral("Error"),
+                          QStringLiteral("Could not determine base device for selected mount."));
+}
+
 } // namespace
 
-// The drive behind the selected volume, looked up on the UI thread. Tells the
-// user why when there is none.
-std::optional<QString> VelloraApp::find_selected_drive()
+// Looks the drive behind the selected volume up on a worker, then hands it
+// to found on the UI thread, unless the selection changed meanwhile. Tells
+// the user why when there is none.
+void VelloraApp::find_selected_drive(const char *where, QObject *control,
+                                     const std::function<void(VelloraApp &, const QString &)> &found)
 {
     const QListWidgetItem *first = nullptr;
     for (int row = 0; row < volumes_box->count() && !first; ++row) {
@@ -59,19 +68,26 @@ std::optional<QString> VelloraApp::find_selected_drive()
     if (!first) {
         QMessageBox::warning(this, QStringLiteral("No Drive Selected"),
                              QStringLiteral("Please select a mounted drive first."));
-        return std::nullopt;
+        return;
     }
     const QString mount_point = path_map.value(first->text());
-    std::optional<QString> base;
-    if (!mount_point.isEmpty()) {
-        const BusyCursor busy;
-        base = resolve_base_device(mount_point);
+    if (mount_point.isEmpty()) {
+        no_base_device(*this);
+        return;
     }
-    if (!base) {
-        QMessageBox::critical(this, QStringLiteral("Error"),
-                              QStringLiteral("Could not determine base device for selected mount."));
-    }
-    return base;
+    run_in_background(where, control, QStringLiteral("Finding the drive\u2026"),
+                      [mount_point, exists = options.device_exists, serial = selection_serial,
+                       found](const StatusSay &) -> UiStep {
+                          const std::optional<QString> base = find_base_device(mount_point, exists);
+                          return [base, serial, found](VelloraApp &app) {
+                              if (app.selection_serial != serial)
+                                  return;
+                              if (base)
+                                  found(app, *base);
+                              else
+                                  no_base_device(app);
+                          };
+                      });
 }
 
 void VelloraApp::update_analysis(const SelfTestResult &result)
@@ -86,43 +102,53 @@ void VelloraApp::update_analysis(const SelfTestResult &result)
 void VelloraApp::start_smart_test(const QString &test_type)
 {
     run_guarded("start_smart_test", [&] {
-        const std::optional<QString> base = find_selected_drive();
-        if (!base)
-            return;
-        output_box->clear();
-        append_styled(output_box, QStringLiteral("Running ") + test_type
-                          + QStringLiteral(" SMART self-test on ") + *base + QStringLiteral("...\n"));
-        const QPointer<VelloraApp> self(this);
-        const SelfTestPosts posts{
-            [self](const QString &start_out) {
-                post_to(self, [start_out](VelloraApp &app) {
-                    app.append_styled(app.output_box, start_out + QLatin1Char('\n'));
-                });
-            },
-            [self](const SelfTestResult &result) {
-                post_to(self, [result](VelloraApp &app) { app.update_analysis(result); });
-            },
-        };
-        std::thread([base = *base, test_type, timing = options.selftest_timing, posts] {
-            run_guarded("self-test", [&] { selftest_worker(base, test_type, timing, posts); });
-        }).detach();
+        QPushButton *button = test_type == QLatin1String("short") ? short_button : long_button;
+        find_selected_drive("start_smart_test", button, [test_type](VelloraApp &app, const QString &base) {
+            app.run_selftest_on(base, test_type);
+        });
     });
+}
+
+void VelloraApp::run_selftest_on(const QString &base, const QString &test_type)
+{
+    output_box->clear();
+    append_styled(output_box, QStringLiteral("Running ") + test_type + QStringLiteral(" SMART self-test on ") + base
+                      + QStringLiteral("...\n"));
+    const QPointer<VelloraApp> self(this);
+    const SelfTestPosts posts{
+        [self](const QString &start_out) {
+            post_to(self, [start_out](VelloraApp &app) {
+                app.append_styled(app.output_box, start_out + QLatin1Char('\n'));
+            });
+        },
+        [self](const SelfTestResult &result) {
+            post_to(self, [result](VelloraApp &app) { app.update_analysis(result); });
+        },
+    };
+    std::thread([base, test_type, timing = options.selftest_timing, posts] {
+        run_guarded("self-test", [&] { selftest_worker(base, test_type, timing, posts); });
+    }).detach();
 }
 
 void VelloraApp::view_selftest_log()
 {
     run_guarded("view_selftest_log", [this] {
-        const std::optional<QString> base = find_selected_drive();
-        if (!base)
-            return;
-        QString log;
-        {
-            const BusyCursor busy;
-            log = fetch_selftest_log(*base);
-        }
-        output_box->clear();
-        append_styled(output_box, log + QLatin1Char('\n'));
+        find_selected_drive("view_selftest_log", log_button,
+                            [](VelloraApp &app, const QString &base) { app.read_selftest_log(base); });
     });
+}
+
+void VelloraApp::read_selftest_log(const QString &base)
+{
+    run_in_background("view_selftest_log", log_button,
+                      QStringLiteral("Reading the self-test log of ") + base + QStringLiteral("\u2026"),
+                      [base](const StatusSay &) -> UiStep {
+                          const QString log = fetch_selftest_log(base);
+                          return [log](VelloraApp &app) {
+                              app.output_box->clear();
+                              app.append_styled(app.output_box, log + QLatin1Char('\n'));
+                          };
+                      });
 }
 
 } // namespace vellora

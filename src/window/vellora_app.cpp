@@ -4,6 +4,7 @@
 #include "window/app_identity.h"
 #include "window/styles.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -63,7 +64,11 @@ void VelloraApp::clear_results()
 void VelloraApp::refresh_all()
 {
     clear_results();
-    list_volumes();
+    run_in_background("refresh_all", refresh_action, QStringLiteral("Listing volumes\u2026"),
+                      [](const StatusSay &) -> UiStep {
+                          const VolumeProbe probe = probe_volumes();
+                          return [probe](VelloraApp &app) { app.show_volumes(probe); };
+                      });
 }
 
 void VelloraApp::show_smart_menu(const QPoint &global_pos)

@@ -12,10 +12,13 @@
 #include <functional>
 #include <optional>
 
+class QAction;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPoint;
+class QPushButton;
 class QTextEdit;
 
 namespace vellora {
@@ -70,15 +73,47 @@ public:
     // Power-off.
     void unmount_drive();
 
+    // A step for the UI thread, handed back by a worker.
+    using UiStep = std::function<void(VelloraApp &)>;
+    // Puts a worker's current doing into the status line.
+    using StatusSay = std::function<void(const QString &)>;
+
+    // Runs work on a detached thread. Meanwhile control is disabled, the
+    // pointer is busy and the status line shows status (or what work says
+    // later); then, on the UI thread, all that ends and the step work
+    // returned runs. where names the work in failure messages.
+    void run_in_background(const char *where, QObject *control, const QString &status,
+                           std::function<UiStep(const StatusSay &)> work);
+
 private:
+    // One action running in the background.
+    struct BusyAction {
+        int id;
+        QPointer<QObject> control;
+        QString status;
+    };
+
+    int begin_busy(QObject *control, const QString &status);
+    void set_status(int id, const QString &status);
+    void end_busy(int id);
+    void show_busy_state();
+
     void _build_ui();
     void show_volumes(const VolumeProbe &probe);
     void update_ui(const QList<StyledLine> &block, const DriveReport &report);
-    std::optional<QString> find_selected_drive();
+    void find_selected_drive(const char *where, QObject *control,
+                             const std::function<void(VelloraApp &, const QString &)> &found);
+    void run_selftest_on(const QString &base, const QString &test_type);
+    void read_selftest_log(const QString &base);
     void update_analysis(const SelfTestResult &result);
 
     VelloraOptions options;
     QHash<QString, QString> path_map;
+    // Counts selection changes: a drive lookup whose selection changed
+    // meanwhile starts nothing.
+    quint64 selection_serial = 0;
+    QList<BusyAction> busy_actions;
+    int next_busy_id = 0;
 
     QLineEdit *pw_entry = nullptr;
     QListWidget *volumes_box = nullptr;
@@ -87,6 +122,12 @@ private:
     QLineEdit *unmount_entry = nullptr;
     QTextEdit *output_box = nullptr;
     QTextEdit *analysis_box = nullptr;
+    QPushButton *short_button = nullptr;
+    QPushButton *long_button = nullptr;
+    QPushButton *log_button = nullptr;
+    QPushButton *unmount_button = nullptr;
+    QAction *refresh_action = nullptr;
+    QLabel *status_line = nullptr;
 };
 
 } // namespace vellora

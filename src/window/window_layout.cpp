@@ -72,9 +72,10 @@ QLabel *bold_label(const QString &text, int point_size)
     return label;
 }
 
-QPushButton *styled_button(const QString &text, const char *style)
+QPushButton *styled_button(const QString &text, const char *style, const QString &name = QString())
 {
     auto *button = new QPushButton(text);
+    button->setObjectName(name);
     button->setProperty(BUTTON_STYLE, QString::fromLatin1(style));
     button->setStyleSheet(button_style_sheet(QString::fromLatin1(style)));
     return button;
@@ -141,7 +142,7 @@ void VelloraApp::_build_ui()
     options_button->setAutoRaise(false);
     auto *options_menu = new QMenu(options_button);
     QAction *clear_action = options_menu->addAction(QStringLiteral("Clear Results"));
-    QAction *refresh_action = options_menu->addAction(QStringLiteral("Refresh Drives"));
+    refresh_action = options_menu->addAction(QStringLiteral("Refresh Drives"));
     options_menu->addSeparator();
     QAction *exit_action = options_menu->addAction(QStringLiteral("Exit"));
     options_button->setMenu(options_menu);
@@ -197,9 +198,9 @@ void VelloraApp::_build_ui()
 
     // The self-test actions.
     auto *tests_row = bare_row();
-    auto *short_button = styled_button(QStringLiteral("Run Short Test"), "Action.TButton");
-    auto *long_button = styled_button(QStringLiteral("Run Long Test"), "Action.TButton");
-    auto *log_button = styled_button(QStringLiteral("View Self-Test Log"), "Action.TButton");
+    short_button = styled_button(QStringLiteral("Run Short Test"), "Action.TButton", QStringLiteral("short_button"));
+    long_button = styled_button(QStringLiteral("Run Long Test"), "Action.TButton", QStringLiteral("long_button"));
+    log_button = styled_button(QStringLiteral("View Self-Test Log"), "Action.TButton", QStringLiteral("log_button"));
     auto *clear_button = styled_button(QStringLiteral("Clear Fields"), "ClearFields");
     tests_row->addWidget(bold_label(QStringLiteral("Diagnostic Tests"), 10));
     tests_row->addSpacing(15);
@@ -214,7 +215,8 @@ void VelloraApp::_build_ui()
     // Power-off, against the right edge.
     auto *power_row = bare_row();
     // "&&" shows one ampersand; a single one would mark a shortcut letter.
-    auto *unmount_button = styled_button(QStringLiteral("Unmount && Stop Drive:"), "Action.TButton");
+    unmount_button =
+        styled_button(QStringLiteral("Unmount && Stop Drive:"), "Action.TButton", QStringLiteral("unmount_button"));
     unmount_entry = new QLineEdit(QStringLiteral("/dev/sdX"));
     unmount_entry->setObjectName(QStringLiteral("unmount_entry"));
     unmount_entry->setFixedWidth(entry_width(unmount_entry, 12));
@@ -260,6 +262,12 @@ void VelloraApp::_build_ui()
     column->add_gap(5);
     column->add_fixed(analysis_box);
     column->add_gap(5);
+
+    // What a background action is doing; empty, but as high, when none runs.
+    status_line = new QLabel;
+    status_line->setObjectName(QStringLiteral("status_line"));
+    status_line->setFixedHeight(status_line->fontMetrics().height());
+    column->add_fixed(status_line);
 
     // Tab order follows the window from top to bottom, left to right.
     const QList<QWidget *> tab_chain = {pw_entry,     save_button, options_button, volumes_box,

@@ -229,8 +229,8 @@ private slots:
         QVERIFY(smart_box->document()->isEmpty());
         QVERIFY(output_box->document()->isEmpty());
         QVERIFY(analysis_box->document()->isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(shown_lines(*app).size(), 3, 60000);
         const QStringList lines = shown_lines(*app);
-        QCOMPARE(lines.size(), 3);
         QVERIFY(lines.first().contains(QStringLiteral("[UUID:U2")));
         QCOMPARE(mount_point_of(*app, lines.last()), QStringLiteral("/media/user/My Passport"));
         QVERIFY(volumes_box->selectedItems().isEmpty());
@@ -433,9 +433,9 @@ private slots:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         visited << focus_name();
-        QCOMPARE(visited, (QStringList{"pw_entry", "Save", "Options", "volumes_box", "smart_box", "Run Short Test",
-                                       "Run Long Test", "View Self-Test Log", "Clear Fields",
-                                       "Unmount & Stop Drive:", "unmount_entry", "output_box", "analysis_box"}));
+        QCOMPARE(visited, (QStringList{"pw_entry", "Save", "Options", "volumes_box", "smart_box", "short_button",
+                                       "long_button", "log_button", "Clear Fields",
+                                       "unmount_button", "unmount_entry", "output_box", "analysis_box"}));
 
         QTest::keyClick(analysis_box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(focus_name(), QStringLiteral("output_box"));
@@ -448,7 +448,7 @@ private slots:
     {
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<QString>("next");
-        QTest::newRow("Tab") << false << "Run Short Test";
+        QTest::newRow("Tab") << false << "short_button";
         QTest::newRow("Shift+Tab") << true << "volumes_box";
     }
 
