@@ -56,6 +56,7 @@ class TestBackgroundActions : public QObject {
 private slots:
     void keeps_turning_data();
     void keeps_turning();
+    void new_selection_drops_the_lookup();
 };
 
 void TestBackgroundActions::keeps_turning_data()
@@ -151,6 +152,39 @@ void TestBackgroundActions::keeps_turning()
     QVERIFY(control_enabled());
     QCOMPARE(status_line->text(), QString());
     QCOMPARE(app.cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestBackgroundActions::new_selection_drops_the_lookup()
+{
+    test::FakeTools tools;
+    set_sudo_password(QStringLiteral("pw"));
+    tools.script(QStringLiteral("findmnt"), "sleep 1\n" + FINDMNT_SCRIPT);
+    VelloraOptions options;
+    options.device_exists = [](const QString &path) { return path.startsWith(QLatin1String("/dev/sdb")); };
+    VelloraApp app(options);
+    auto *volumes_box = test::widget<QListWidget>(app, QStringLiteral("volumes_box"));
+    auto *status_line = test::widget<QLabel>(app, QStringLiteral("status_line"));
+    test::fill_volumes(tools, app, {{"/dev/sdb1", "/mnt/b", "1111-2222"}, {"/dev/sdb2", "/mnt/b", "5555-6666"}});
+    {
+        const QSignalBlocker no_report(volumes_box);
+        volumes_box->setCurrentRow(0);
+    }
+
+    test::MessageBoxCatcher dialog;
+    app.view_selftest_log();
+    QCOMPARE(status_line->text(), QStringLiteral("Finding the drive\u2026"));
+    {
+        const QSignalBlocker no_report(volumes_box);
+        volumes_box->setCurrentRow(1);
+    }
+    app.on_volume_select();
+    QTRY_COMPARE_WITH_TIMEOUT(status_line->text(), QString(), 30000);
+
+    QCOMPARE(dialog.seen, 0);
+    const QStringList log_read{QStringLiteral("-l"), QStringLiteral("selftest"), QStringLiteral("/dev/sdb")};
+    for (int call = 1; call <= tools.call_count(QStringLiteral("smartctl")); ++call)
+        QVERIFY(tools.args(QStringLiteral("smartctl"), call) != log_read);
+    QVERIFY(test::widget<QPushButton>(app, QStringLiteral("log_button"))->isEnabled());
 }
 
 } // namespace vellora
