@@ -74,6 +74,12 @@ QString password_style_sheet()
     return QStringLiteral("QLineEdit#pw_entry { lineedit-password-character: 42; }");
 }
 
+QString text_view_style_sheet()
+{
+    return QStringLiteral("QTextEdit { border: 1px solid palette(mid); padding: 1px; }\n"
+                          "QTextEdit:focus { border: 2px solid #f0a30a; padding: 0px; }");
+}
+
 QString button_style_sheet(const QString &style)
 {
     // A visible focus frame keeps the styled buttons usable from the keyboard.

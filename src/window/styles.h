@@ -28,4 +28,8 @@ inline constexpr char BUTTON_STYLE[] = "button_style";
 QString password_style_sheet();
 QString button_style_sheet(const QString &style);
 
+// A text view's frame: thin when idle, and the buttons' focus colour while
+// the view has the focus, in the same width so nothing moves.
+QString text_view_style_sheet();
+
 } // namespace vellora

@@ -170,6 +170,7 @@ void VelloraApp::_build_ui()
     smart_box = new QTextEdit;
     smart_box->setObjectName(QStringLiteral("smart_box"));
     smart_box->setFont(fixed_font());
+    smart_box->setStyleSheet(text_view_style_sheet());
     smart_box->setReadOnly(true); // no editing by drag and drop either
     smart_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     smart_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -235,6 +236,9 @@ void VelloraApp::_build_ui()
     output_box = new QTextEdit;
     output_box->setObjectName(QStringLiteral("output_box"));
     output_box->setFont(fixed_font());
+    output_box->setStyleSheet(text_view_style_sheet());
+    // Tab leaves the view like everywhere else; Ctrl+Tab does too.
+    output_box->setTabChangesFocus(true);
     output_box->setLineWrapMode(QTextEdit::NoWrap);
     output_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     output_box->setAcceptRichText(false);
@@ -251,6 +255,8 @@ void VelloraApp::_build_ui()
     analysis_box = new QTextEdit;
     analysis_box->setObjectName(QStringLiteral("analysis_box"));
     analysis_box->setFont(fixed_font());
+    analysis_box->setStyleSheet(text_view_style_sheet());
+    analysis_box->setTabChangesFocus(true);
     analysis_box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     analysis_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -278,6 +284,7 @@ void VelloraApp::_build_ui()
         setTabOrder(tab_chain[i - 1], tab_chain[i]);
 
     on(save_button, &QPushButton::clicked, this, "save_password", [this] { save_password(); });
+    on(pw_entry, &QLineEdit::returnPressed, this, "save_password", [this] { save_password(); });
     on(clear_action, &QAction::triggered, this, "clear_results", [this] { clear_results(); });
     on(refresh_action, &QAction::triggered, this, "refresh_all", [this] { refresh_all(); });
     on(exit_action, &QAction::triggered, this, "exit", [] { QCoreApplication::exit(0); });

@@ -439,9 +439,48 @@ private slots:
 
         QTest::keyClick(analysis_box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(focus_name(), QStringLiteral("output_box"));
+        // A plain Tab leaves the editable views too, and types nothing.
         QTest::keyClick(output_box, Qt::Key_Tab);
+        QCOMPARE(focus_name(), QStringLiteral("analysis_box"));
+        QTest::keyClick(analysis_box, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(focus_name(), QStringLiteral("output_box"));
-        QCOMPARE(output_box->toPlainText(), QStringLiteral("\t"));
+        QTest::keyClick(output_box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focus_name(), QStringLiteral("unmount_entry"));
+        QCOMPARE(output_box->toPlainText(), QString());
+        QCOMPARE(analysis_box->toPlainText(), QString());
+    }
+
+    // A text view with the focus shows it in its frame.
+    void focused_view_shows_a_frame_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("smart_box") << "smart_box";
+        QTest::newRow("output_box") << "output_box";
+        QTest::newRow("analysis_box") << "analysis_box";
+    }
+
+    void focused_view_shows_a_frame()
+    {
+        QFETCH(QString, view);
+        auto *box = vellora::test::widget<QTextEdit>(*app, view);
+        pw_entry->setFocus();
+        const QImage idle = box->grab().toImage();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QVERIFY(box->grab().toImage() != idle);
+    }
+
+    void enter_in_the_password_entry_saves()
+    {
+        vellora::set_sudo_password(QString());
+        pw_entry->setText(QStringLiteral("secret"));
+        vellora::test::MessageBoxCatcher dialog;
+        QTest::keyClick(pw_entry, Qt::Key_Return);
+        QTRY_COMPARE(dialog.seen, 1);
+        QCOMPARE(vellora::sudo_password(), QStringLiteral("secret"));
+        QCOMPARE(dialog.title, QStringLiteral("Authorization"));
+        QCOMPARE(dialog.text, QStringLiteral("Password saved for this session."));
+        vellora::set_sudo_password(QString());
     }
 
     void tab_leaves_smart_view_data()
