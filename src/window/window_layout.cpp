@@ -258,7 +258,8 @@ void VelloraApp::_build_ui()
     analysis_box->setStyleSheet(text_view_style_sheet());
     analysis_box->setTabChangesFocus(true);
     analysis_box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    analysis_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A verdict block longer than the view must not end mid-line out of reach.
+    analysis_box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     analysis_box->setAcceptRichText(false);
     analysis_box->setFixedHeight(text_view_height(analysis_box, 8));

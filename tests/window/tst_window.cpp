@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -468,6 +469,36 @@ private slots:
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
         QVERIFY(box->grab().toImage() != idle);
+    }
+
+    // Shrunk as far as it goes, the window still shows every label and
+    // button text whole.
+    void minimum_size_clips_no_text()
+    {
+        const QSize minimum = app->minimumSize();
+        QVERIFY(minimum.width() > 0 && minimum.height() > 0);
+        app->resize(1, 1);
+        QTRY_COMPARE(app->size(), minimum);
+        const auto whole = [](QWidget *w, const QSize &needed) {
+            return w->width() >= needed.width() && w->height() >= needed.height();
+        };
+        for (QLabel *label : app->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                QVERIFY2(whole(label, label->sizeHint()), qPrintable(label->text()));
+        }
+        for (QAbstractButton *button : app->findChildren<QAbstractButton *>())
+            QVERIFY2(whole(button, button->sizeHint()), qPrintable(button->text()));
+        app->resize(850, 760);
+    }
+
+    void analysis_view_scrolls_and_keeps_its_height()
+    {
+        const int height = analysis_box->height();
+        QVERIFY(!analysis_box->verticalScrollBar()->isVisible());
+        for (int line = 0; line < 30; ++line)
+            app->append_styled(analysis_box, QStringLiteral("line %1\n").arg(line));
+        QTRY_VERIFY(analysis_box->verticalScrollBar()->isVisible());
+        QCOMPARE(analysis_box->height(), height);
     }
 
     void enter_in_the_password_entry_saves()
