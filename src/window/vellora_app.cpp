@@ -38,7 +38,7 @@ void VelloraApp::append_styled(QTextEdit *view, const QString &text, const QStri
     if (view == smart_box)
         format = smart_style(style);
     else if (view == analysis_box)
-        format = analysis_style(style);
+        format = analysis_style(style, view->palette());
     QTextCursor end(view->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text, format);
