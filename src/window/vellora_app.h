@@ -13,6 +13,8 @@
 #include <optional>
 
 class QAction;
+class QDate;
+class QDateTime;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -57,6 +59,7 @@ public:
     void show_smart_menu(const QPoint &global_pos);
     void copy_smart_selection();
     void select_all_smart();
+    void save_report();
 
     // Volume list and drive lookup.
     void list_volumes();
@@ -97,6 +100,10 @@ private:
     void set_status(int id, const QString &status);
     void end_busy(int id);
     void show_busy_state();
+    QString selected_line() const;
+    QString report_file_name(const QDate &day) const;
+    QString report_text(const QDateTime &when) const;
+    void update_save_report();
 
     void _build_ui();
     void show_volumes(const VolumeProbe &probe);
@@ -127,6 +134,7 @@ private:
     QPushButton *log_button = nullptr;
     QPushButton *unmount_button = nullptr;
     QAction *refresh_action = nullptr;
+    QAction *save_report_action = nullptr;
     QLabel *status_line = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtMath>
@@ -143,6 +144,9 @@ void VelloraApp::_build_ui()
     auto *options_menu = new QMenu(options_button);
     QAction *clear_action = options_menu->addAction(QStringLiteral("Clear Results"));
     refresh_action = options_menu->addAction(QStringLiteral("Refresh Drives"));
+    refresh_action->setObjectName(QStringLiteral("refresh_action"));
+    save_report_action = options_menu->addAction(QStringLiteral("Save Report\u2026"));
+    save_report_action->setObjectName(QStringLiteral("save_report_action"));
     options_menu->addSeparator();
     QAction *exit_action = options_menu->addAction(QStringLiteral("Exit"));
     options_button->setMenu(options_menu);
@@ -288,6 +292,11 @@ void VelloraApp::_build_ui()
     on(pw_entry, &QLineEdit::returnPressed, this, "save_password", [this] { save_password(); });
     on(clear_action, &QAction::triggered, this, "clear_results", [this] { clear_results(); });
     on(refresh_action, &QAction::triggered, this, "refresh_all", [this] { refresh_all(); });
+    on(save_report_action, &QAction::triggered, this, "save_report", [this] { save_report(); });
+    // Nothing to save while the views are empty.
+    for (QTextEdit *view : {smart_box, output_box, analysis_box})
+        on(view->document(), &QTextDocument::contentsChanged, this, "update_save_report", [this] { update_save_report(); });
+    update_save_report();
     on(exit_action, &QAction::triggered, this, "exit", [] { QCoreApplication::exit(0); });
     on(copy_action, &QAction::triggered, this, "copy_smart_selection", [this] { copy_smart_selection(); });
     on(select_all_action, &QAction::triggered, this, "select_all_smart", [this] { select_all_smart(); });
