@@ -110,6 +110,7 @@ void append_in_pieces(VelloraApp &app, QTextEdit *view, const QString &text, con
 
 void VelloraApp::on_volume_select()
 {
+    ++selection_serial;
     run_guarded("volume selection", [this] {
         for (int row = 0; row < volumes_box->count(); ++row) {
             const QListWidgetItem *item = volumes_box->item(row);

@@ -3,11 +3,11 @@
 #include "readers/mounted_file_systems.h"
 #include "tools/command_runner.h"
 #include "tools/device_tools.h"
-#include "window/busy_cursor.h"
 #include "window/guard.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <exception>
 
@@ -28,15 +28,17 @@ RootTaskResult run_udisksctl(const QString &step, const QString &device)
 
 // Unmounts every file system on the disk, then powers it off once; a file
 // system still mounted (busy, refused) keeps the disk running.
-StopRun stop_disk(const QString &disk, const QList<MountedFileSystem> &mounted)
+StopRun stop_disk(const QString &disk, const QList<MountedFileSystem> &mounted, const VelloraApp::StatusSay &say)
 {
     StopRun run;
     for (const MountedFileSystem &fs : mounted) {
+        say(QStringLiteral("Unmounting ") + fs.device + QStringLiteral("\u2026"));
         const RootTaskResult unmounted = run_udisksctl(QStringLiteral("unmount"), fs.device);
         run.answers << unmounted.text;
         if (!unmounted.succeeded)
             return run;
     }
+    say(QStringLiteral("Powering off ") + disk + QStringLiteral("\u2026"));
     const RootTaskResult off = run_udisksctl(QStringLiteral("power-off"), disk);
     run.answers << off.text;
     run.powered_off = off.succeeded;
@@ -53,6 +55,39 @@ QString unmounted_list(const QString &disk, const QList<MountedFileSystem> &moun
     return lines.join(QLatin1Char('\n'));
 }
 
+// What the power-off's worker found and did, for the window.
+struct PowerOffOutcome {
+    QString disk;
+    std::optional<QString> failure; // the error dialog's text after its first line
+    QList<MountedFileSystem> mounted;
+    StopRun run;
+    VolumeProbe volumes;
+};
+
+// Runs on a detached thread with its own copies.
+PowerOffOutcome power_off(const QString &dev, const PathExists &device_exists, const VelloraApp::StatusSay &say)
+{
+    PowerOffOutcome outcome;
+    outcome.disk = dev;
+    try {
+        const std::optional<QString> base = find_base_device(dev, device_exists);
+        if (!base) {
+            outcome.failure = QStringLiteral("No drive found for ") + dev + QLatin1Char('.');
+            return outcome;
+        }
+        outcome.disk = *base;
+        outcome.mounted = mounted_file_systems(disk_mount_table(outcome.disk));
+        outcome.run = stop_disk(outcome.disk, outcome.mounted, say);
+    } catch (const std::exception &e) {
+        outcome.failure = QString::fromUtf8(e.what());
+        return outcome;
+    }
+    // Some file systems may be gone from the list even when the disk runs on.
+    say(QStringLiteral("Listing volumes\u2026"));
+    outcome.volumes = probe_volumes();
+    return outcome;
+}
+
 } // namespace
 
 void VelloraApp::unmount_drive()
@@ -65,37 +100,30 @@ void VelloraApp::unmount_drive()
             return;
         }
         // A partition typed stops its whole disk, and every file system on it.
-        QString disk = dev;
-        const auto failed = [&disk] {
-            return QStringLiteral("Failed to unmount/power-off ") + disk + QStringLiteral("\n\n");
-        };
-        QList<MountedFileSystem> mounted;
-        StopRun run;
-        try {
-            const BusyCursor busy;
-            const std::optional<QString> base = resolve_base_device(dev);
-            if (!base) {
-                QMessageBox::critical(this, QStringLiteral("Error"),
-                                      failed() + QStringLiteral("No drive found for ") + dev + QLatin1Char('.'));
-                return;
-            }
-            disk = *base;
-            mounted = mounted_file_systems(disk_mount_table(disk));
-            run = stop_disk(disk, mounted);
-        } catch (const std::exception &e) {
-            QMessageBox::critical(this, QStringLiteral("Error"), failed() + QString::fromUtf8(e.what()));
-            return;
-        }
-        // Some file systems may be gone from the list even when the disk runs on.
-        list_volumes();
-        const QString combined = run.answers.join(QLatin1Char('\n')).trimmed();
-        if (run.powered_off) {
-            QMessageBox::information(this, QStringLiteral("Drive Unmounted"),
-                                     QStringLiteral("Drive ") + disk + QStringLiteral(" unmounted and powered off.\n\n")
-                                         + unmounted_list(disk, mounted) + QStringLiteral("\n\n") + combined);
-        } else {
-            QMessageBox::critical(this, QStringLiteral("Error"), failed() + combined);
-        }
+        run_in_background(
+            "unmount_drive", unmount_button, QStringLiteral("Finding the drive\u2026"),
+            [dev, exists = options.device_exists](const StatusSay &say) -> UiStep {
+                const PowerOffOutcome outcome = power_off(dev, exists, say);
+                return [outcome](VelloraApp &app) {
+                    const QString failed =
+                        QStringLiteral("Failed to unmount/power-off ") + outcome.disk + QStringLiteral("\n\n");
+                    if (outcome.failure) {
+                        QMessageBox::critical(&app, QStringLiteral("Error"), failed + *outcome.failure);
+                        return;
+                    }
+                    app.show_volumes(outcome.volumes);
+                    const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
+                    if (outcome.run.powered_off) {
+                        QMessageBox::information(&app, QStringLiteral("Drive Unmounted"),
+                                                 QStringLiteral("Drive ") + outcome.disk
+                                                     + QStringLiteral(" unmounted and powered off.\n\n")
+                                                     + unmounted_list(outcome.disk, outcome.mounted)
+                                                     + QStringLiteral("\n\n") + combined);
+                    } else {
+                        QMessageBox::critical(&app, QStringLiteral("Error"), failed + combined);
+                    }
+                };
+            });
     });
 }
 

@@ -1,7 +1,7 @@
 #include "window/vellora_app.h"
 
+#include "tools/device_tools.h"
 #include "tools/smartctl.h"
-#include "window/busy_cursor.h"
 #include "window/guard.h"
 #include "window/selftest_progress_row.h"
 #include "window/selftest_worker.h"
@@ -9,15 +9,28 @@
 #include <QDateTime>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <thread>
 
 namespace vellora {
 
-// The drive behind the selected volume, looked up on the UI thread. Tells the
-// user why when there is none.
-std::optional<QString> VelloraApp::find_selected_drive()
+namespace {
+
+void no_base_device(VelloraApp &app)
+{
+    QMessageBox::critical(&app, QStringLiteral("Error"),
+                          QStringLiteral("Could not determine base device for selected mount."));
+}
+
+} // namespace
+
+// Looks the drive behind the selected volume up on a worker, then hands it
+// to found on the UI thread, unless the selection changed meanwhile. Tells
+// the user why when there is none.
+void VelloraApp::find_selected_drive(const char *where, QObject *control,
+                                     const std::function<void(VelloraApp &, const QString &)> &found)
 {
     const QListWidgetItem *first = nullptr;
     for (int row = 0; row < volumes_box->count() && !first; ++row) {
@@ -27,19 +40,26 @@ std::optional<QString> VelloraApp::find_selected_drive()
     if (!first) {
         QMessageBox::warning(this, QStringLiteral("No Drive Selected"),
                              QStringLiteral("Please select a mounted drive first."));
-        return std::nullopt;
+        return;
     }
     const QString mount_point = path_map.value(first->text());
-    std::optional<QString> base;
-    if (!mount_point.isEmpty()) {
-        const BusyCursor busy;
-        base = resolve_base_device(mount_point);
+    if (mount_point.isEmpty()) {
+        no_base_device(*this);
+        return;
     }
-    if (!base) {
-        QMessageBox::critical(this, QStringLiteral("Error"),
-                              QStringLiteral("Could not determine base device for selected mount."));
-    }
-    return base;
+    run_in_background(where, control, QStringLiteral("Finding the drive\u2026"),
+                      [mount_point, exists = options.device_exists, serial = selection_serial,
+                       found](const StatusSay &) -> UiStep {
+                          const std::optional<QString> base = find_base_device(mount_point, exists);
+                          return [base, serial, found](VelloraApp &app) {
+                              if (app.selection_serial != serial)
+                                  return;
+                              if (base)
+                                  found(app, *base);
+                              else
+                                  no_base_device(app);
+                          };
+                      });
 }
 
 void VelloraApp::update_analysis(const QString &base, const QString &test_type, const SelfTestResult &result)
@@ -54,67 +74,77 @@ void VelloraApp::update_analysis(const QString &base, const QString &test_type, 
 void VelloraApp::start_smart_test(const QString &test_type)
 {
     run_guarded("start_smart_test", [&] {
-        const std::optional<QString> base = find_selected_drive();
-        if (!base)
-            return;
-        output_box->clear();
-        append_styled(output_box, QStringLiteral("Running ") + test_type
-                          + QStringLiteral(" SMART self-test on ") + *base + QStringLiteral("...\n"));
-        const QPointer<VelloraApp> self(this);
-        const auto stop = std::make_shared<SelfTestStop>();
-        // The test's progress row, touched only on the UI thread.
-        const auto row = std::make_shared<QPointer<SelfTestProgressRow>>();
-        const SelfTestPosts posts{
-            [self](const QString &start_out) {
-                post_to(self, [start_out](VelloraApp &app) {
-                    app.append_styled(app.output_box, start_out + QLatin1Char('\n'));
-                });
-            },
-            [self, base = *base, test_type](const QString &reason) {
-                post_to(self, [base, test_type, reason](VelloraApp &app) {
-                    app.show_selftest_not_started(base, test_type, reason);
-                });
-            },
-            [self, base = *base, test_type, stop, row](const std::optional<QDateTime> &finish) {
-                post_to(self, [base, test_type, stop, row, finish](VelloraApp &app) {
-                    *row = app.add_selftest_row(base, test_type, finish, stop);
-                });
-            },
-            [self, row](std::optional<int> remaining) {
-                post_to(self, [row, remaining](VelloraApp &) {
-                    if (*row)
-                        (*row)->show_remaining(remaining);
-                });
-            },
-            [self, base = *base, test_type](const SelfTestResult &result) {
-                post_to(self, [base, test_type, result](VelloraApp &app) {
-                    app.update_analysis(base, test_type, result);
-                });
-            },
-        };
-        std::thread([self, base = *base, test_type, timing = options.selftest_timing, stop, row, posts] {
-            run_guarded("self-test", [&] { run_selftest(base, test_type, timing, stop, posts); });
-            // Also after a failure that ended the worker early: a row must not
-            // outlive its test.
-            post_to(self, [row](VelloraApp &) { delete row->data(); });
-        }).detach();
+        QPushButton *button = test_type == QLatin1String("short") ? short_button : long_button;
+        find_selected_drive("start_smart_test", button, [test_type](VelloraApp &app, const QString &base) {
+            app.run_selftest_on(base, test_type);
+        });
     });
+}
+
+void VelloraApp::run_selftest_on(const QString &base, const QString &test_type)
+{
+    output_box->clear();
+    append_styled(output_box, QStringLiteral("Running ") + test_type
+                      + QStringLiteral(" SMART self-test on ") + base + QStringLiteral("...\n"));
+    const QPointer<VelloraApp> self(this);
+    const auto stop = std::make_shared<SelfTestStop>();
+    // The test's progress row, touched only on the UI thread.
+    const auto row = std::make_shared<QPointer<SelfTestProgressRow>>();
+    const SelfTestPosts posts{
+        [self](const QString &start_out) {
+            post_to(self, [start_out](VelloraApp &app) {
+                app.append_styled(app.output_box, start_out + QLatin1Char('\n'));
+            });
+        },
+        [self, base, test_type](const QString &reason) {
+            post_to(self, [base, test_type, reason](VelloraApp &app) {
+                app.show_selftest_not_started(base, test_type, reason);
+            });
+        },
+        [self, base, test_type, stop, row](const std::optional<QDateTime> &finish) {
+            post_to(self, [base, test_type, stop, row, finish](VelloraApp &app) {
+                *row = app.add_selftest_row(base, test_type, finish, stop);
+            });
+        },
+        [self, row](std::optional<int> remaining) {
+            post_to(self, [row, remaining](VelloraApp &) {
+                if (*row)
+                    (*row)->show_remaining(remaining);
+            });
+        },
+        [self, base, test_type](const SelfTestResult &result) {
+            post_to(self, [base, test_type, result](VelloraApp &app) {
+                app.update_analysis(base, test_type, result);
+            });
+        },
+    };
+    std::thread([self, base, test_type, timing = options.selftest_timing, stop, row, posts] {
+        run_guarded("self-test", [&] { run_selftest(base, test_type, timing, stop, posts); });
+        // Also after a failure that ended the worker early: a row must not
+        // outlive its test.
+        post_to(self, [row](VelloraApp &) { delete row->data(); });
+    }).detach();
 }
 
 void VelloraApp::view_selftest_log()
 {
     run_guarded("view_selftest_log", [this] {
-        const std::optional<QString> base = find_selected_drive();
-        if (!base)
-            return;
-        QString log;
-        {
-            const BusyCursor busy;
-            log = fetch_selftest_log(*base);
-        }
-        output_box->clear();
-        append_styled(output_box, log + QLatin1Char('\n'));
+        find_selected_drive("view_selftest_log", log_button,
+                            [](VelloraApp &app, const QString &base) { app.read_selftest_log(base); });
     });
+}
+
+void VelloraApp::read_selftest_log(const QString &base)
+{
+    run_in_background("view_selftest_log", log_button,
+                      QStringLiteral("Reading the self-test log of ") + base + QStringLiteral("\u2026"),
+                      [base](const StatusSay &) -> UiStep {
+                          const QString log = fetch_selftest_log(base);
+                          return [log](VelloraApp &app) {
+                              app.output_box->clear();
+                              app.append_styled(app.output_box, log + QLatin1Char('\n'));
+                          };
+                      });
 }
 
 } // namespace vellora

@@ -1,5 +1,7 @@
 #include "window/styles.h"
 
+#include "window/contrast.h"
+
 #include <QColor>
 #include <QFontDatabase>
 
@@ -56,22 +58,36 @@ QTextCharFormat smart_style(const QString &name)
     return {};
 }
 
-QTextCharFormat analysis_style(const QString &name)
+QTextCharFormat analysis_style(const QString &name, const QPalette &palette)
 {
+    const char *colour = nullptr;
     if (name == u"success")
-        return coloured("#156d22");
-    if (name == u"fail")
-        return coloured("#a31212");
-    if (name == u"caution")
-        return coloured("#8a6d00");
-    if (name == u"info")
-        return coloured("#2d4f8a");
-    return {};
+        colour = "#156d22";
+    else if (name == u"fail")
+        colour = "#a31212";
+    else if (name == u"caution")
+        colour = "#8a6d00";
+    else if (name == u"info")
+        colour = "#2d4f8a";
+    if (!colour)
+        return {};
+    QTextCharFormat format = coloured(colour);
+    if (palette.color(QPalette::Window).lightnessF() < 0.5) {
+        format.setForeground(light_variant(QColor(QLatin1String(colour)), palette.color(QPalette::Base),
+                                           VERDICT_CONTRAST));
+    }
+    return format;
 }
 
 QString password_style_sheet()
 {
     return QStringLiteral("QLineEdit#pw_entry { lineedit-password-character: 42; }");
+}
+
+QString text_view_style_sheet()
+{
+    return QStringLiteral("QTextEdit { border: 1px solid palette(mid); padding: 1px; }\n"
+                          "QTextEdit:focus { border: 2px solid #f0a30a; padding: 0px; }");
 }
 
 QString button_style_sheet(const QString &style)

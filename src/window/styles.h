@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <QTextCharFormat>
 
@@ -16,8 +17,13 @@ QFont fixed_font(int point_size = 0);
 // "heading") and of the analysis view ("success", "fail", "caution", "info").
 // An empty or unknown name gives the plain format, which carries nothing
 // over from text inserted before.
+// The analysis view's colours are dark text for a light background; on a
+// dark palette (window lightness below 50 %) they become light variants of
+// the same hues with at least VERDICT_CONTRAST against the view's base.
+// The SMART view's pale highlights carry black text on any palette.
+inline constexpr double VERDICT_CONTRAST = 4.5;
 QTextCharFormat smart_style(const QString &name);
-QTextCharFormat analysis_style(const QString &name);
+QTextCharFormat analysis_style(const QString &name, const QPalette &palette = QPalette());
 
 // The style sheets of the password entry (its mask) and of the styled
 // buttons, which carry their look in the BUTTON_STYLE property:
@@ -27,5 +33,9 @@ QTextCharFormat analysis_style(const QString &name);
 inline constexpr char BUTTON_STYLE[] = "button_style";
 QString password_style_sheet();
 QString button_style_sheet(const QString &style);
+
+// A text view's frame: thin when idle, and the buttons' focus colour while
+// the view has the focus, in the same width so nothing moves.
+QString text_view_style_sheet();
 
 } // namespace vellora

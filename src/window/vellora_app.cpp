@@ -4,6 +4,7 @@
 #include "window/app_identity.h"
 #include "window/styles.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ void VelloraApp::append_styled(QTextEdit *view, const QString &text, const QStri
     if (view == smart_box)
         format = smart_style(style);
     else if (view == analysis_box)
-        format = analysis_style(style);
+        format = analysis_style(style, view->palette());
     QTextCursor end(view->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text, format);
@@ -68,7 +69,11 @@ void VelloraApp::refresh_all()
     // Reports still on their way belong to the list that is going.
     ++selection_serial;
     clear_results();
-    list_volumes();
+    run_in_background("refresh_all", refresh_action, QStringLiteral("Listing volumes\u2026"),
+                      [](const StatusSay &) -> UiStep {
+                          const VolumeProbe probe = probe_volumes();
+                          return [probe](VelloraApp &app) { app.show_volumes(probe); };
+                      });
 }
 
 void VelloraApp::show_smart_menu(const QPoint &global_pos)

@@ -13,11 +13,16 @@
 #include <memory>
 #include <optional>
 
+class QAction;
+class QDate;
+class QDateTime;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QDateTime;
 class QPoint;
+class QPushButton;
 class QTextEdit;
 
 namespace vellora {
@@ -58,6 +63,7 @@ public:
     void show_smart_menu(const QPoint &global_pos);
     void copy_smart_selection();
     void select_all_smart();
+    void save_report();
 
     // Volume list and drive lookup.
     void list_volumes();
@@ -74,11 +80,42 @@ public:
     // Power-off.
     void unmount_drive();
 
+    // A step for the UI thread, handed back by a worker.
+    using UiStep = std::function<void(VelloraApp &)>;
+    // Puts a worker's current doing into the status line.
+    using StatusSay = std::function<void(const QString &)>;
+
+    // Runs work on a detached thread. Meanwhile control is disabled, the
+    // pointer is busy and the status line shows status (or what work says
+    // later); then, on the UI thread, all that ends and the step work
+    // returned runs. where names the work in failure messages.
+    void run_in_background(const char *where, QObject *control, const QString &status,
+                           std::function<UiStep(const StatusSay &)> work);
+
 private:
+    // One action running in the background.
+    struct BusyAction {
+        int id;
+        QPointer<QObject> control;
+        QString status;
+    };
+
+    int begin_busy(QObject *control, const QString &status);
+    void set_status(int id, const QString &status);
+    void end_busy(int id);
+    void show_busy_state();
+    QString selected_line() const;
+    QString report_file_name(const QDate &day) const;
+    QString report_text(const QDateTime &when) const;
+    void update_save_report();
+
     void _build_ui();
     void show_volumes(const VolumeProbe &probe);
     void update_ui(const QList<StyledLine> &block, const DriveReport &report);
-    std::optional<QString> find_selected_drive();
+    void find_selected_drive(const char *where, QObject *control,
+                             const std::function<void(VelloraApp &, const QString &)> &found);
+    void run_selftest_on(const QString &base, const QString &test_type);
+    void read_selftest_log(const QString &base);
     void update_analysis(const QString &base, const QString &test_type, const SelfTestResult &result);
     void append_selftest_heading(const QString &base, const QString &test_type);
     void show_selftest_not_started(const QString &base, const QString &test_type, const QString &reason);
@@ -91,12 +128,15 @@ private:
 
     VelloraOptions options;
     QHash<QString, QString> path_map;
-    // Counts selections (and refreshes): a drive report may fill the views
-    // only while no newer one was asked for.
+    // Counts selections (and refreshes): a drive report may fill the views,
+    // and a drive lookup may start its action, only while no newer one was
+    // asked for.
     quint64 selection_serial = 0;
     // Set while the event that changed the selection is being handled, so the
     // press that caused it does not ask for the same report again.
     bool selection_just_changed = false;
+    QList<BusyAction> busy_actions;
+    int next_busy_id = 0;
 
     QLineEdit *pw_entry = nullptr;
     QListWidget *volumes_box = nullptr;
@@ -106,6 +146,13 @@ private:
     QTextEdit *output_box = nullptr;
     QTextEdit *analysis_box = nullptr;
     QWidget *selftest_progress_area = nullptr; // one row per running self-test
+    QPushButton *short_button = nullptr;
+    QPushButton *long_button = nullptr;
+    QPushButton *log_button = nullptr;
+    QPushButton *unmount_button = nullptr;
+    QAction *refresh_action = nullptr;
+    QAction *save_report_action = nullptr;
+    QLabel *status_line = nullptr;
 };
 
 } // namespace vellora

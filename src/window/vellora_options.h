@@ -3,7 +3,12 @@
 #include "tools/device_tools.h"
 #include "tools/run_limits.h"
 
+#include <QString>
+
 #include <chrono>
+#include <functional>
+
+class QWidget;
 
 namespace vellora {
 
@@ -25,6 +30,9 @@ struct VelloraOptions {
     PathExists device_exists; // empty: whether the device node really exists
     SelfTestTiming selftest_timing;
     RunLimits run_limits;
+    // Asks where to save a report, proposing a path; empty: nowhere. Empty
+    // function: the file dialog.
+    std::function<QString(QWidget *parent, const QString &proposed)> choose_save_file;
 };
 
 } // namespace vellora

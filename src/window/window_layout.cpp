@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionViewItem>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,9 +74,10 @@ QLabel *bold_label(const QString &text, int point_size)
     return label;
 }
 
-QPushButton *styled_button(const QString &text, const char *style)
+QPushButton *styled_button(const QString &text, const char *style, const QString &name = QString())
 {
     auto *button = new QPushButton(text);
+    button->setObjectName(name);
     button->setProperty(BUTTON_STYLE, QString::fromLatin1(style));
     button->setStyleSheet(button_style_sheet(QString::fromLatin1(style)));
     return button;
@@ -142,7 +144,10 @@ void VelloraApp::_build_ui()
     options_button->setAutoRaise(false);
     auto *options_menu = new QMenu(options_button);
     QAction *clear_action = options_menu->addAction(QStringLiteral("Clear Results"));
-    QAction *refresh_action = options_menu->addAction(QStringLiteral("Refresh Drives"));
+    refresh_action = options_menu->addAction(QStringLiteral("Refresh Drives"));
+    refresh_action->setObjectName(QStringLiteral("refresh_action"));
+    save_report_action = options_menu->addAction(QStringLiteral("Save Report\u2026"));
+    save_report_action->setObjectName(QStringLiteral("save_report_action"));
     options_menu->addSeparator();
     QAction *exit_action = options_menu->addAction(QStringLiteral("Exit"));
     options_button->setMenu(options_menu);
@@ -170,6 +175,7 @@ void VelloraApp::_build_ui()
     smart_box = new QTextEdit;
     smart_box->setObjectName(QStringLiteral("smart_box"));
     smart_box->setFont(fixed_font());
+    smart_box->setStyleSheet(text_view_style_sheet());
     smart_box->setReadOnly(true); // no editing by drag and drop either
     smart_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     smart_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -198,9 +204,9 @@ void VelloraApp::_build_ui()
 
     // The self-test actions.
     auto *tests_row = bare_row();
-    auto *short_button = styled_button(QStringLiteral("Run Short Test"), "Action.TButton");
-    auto *long_button = styled_button(QStringLiteral("Run Long Test"), "Action.TButton");
-    auto *log_button = styled_button(QStringLiteral("View Self-Test Log"), "Action.TButton");
+    short_button = styled_button(QStringLiteral("Run Short Test"), "Action.TButton", QStringLiteral("short_button"));
+    long_button = styled_button(QStringLiteral("Run Long Test"), "Action.TButton", QStringLiteral("long_button"));
+    log_button = styled_button(QStringLiteral("View Self-Test Log"), "Action.TButton", QStringLiteral("log_button"));
     auto *clear_button = styled_button(QStringLiteral("Clear Fields"), "ClearFields");
     tests_row->addWidget(bold_label(QStringLiteral("Diagnostic Tests"), 10));
     tests_row->addSpacing(15);
@@ -220,7 +226,8 @@ void VelloraApp::_build_ui()
     // Power-off, against the right edge.
     auto *power_row = bare_row();
     // "&&" shows one ampersand; a single one would mark a shortcut letter.
-    auto *unmount_button = styled_button(QStringLiteral("Unmount && Stop Drive:"), "Action.TButton");
+    unmount_button =
+        styled_button(QStringLiteral("Unmount && Stop Drive:"), "Action.TButton", QStringLiteral("unmount_button"));
     unmount_entry = new QLineEdit(QStringLiteral("/dev/sdX"));
     unmount_entry->setObjectName(QStringLiteral("unmount_entry"));
     unmount_entry->setFixedWidth(entry_width(unmount_entry, 12));
@@ -239,6 +246,9 @@ void VelloraApp::_build_ui()
     output_box = new QTextEdit;
     output_box->setObjectName(QStringLiteral("output_box"));
     output_box->setFont(fixed_font());
+    output_box->setStyleSheet(text_view_style_sheet());
+    // Tab leaves the view like everywhere else; Ctrl+Tab does too.
+    output_box->setTabChangesFocus(true);
     output_box->setLineWrapMode(QTextEdit::NoWrap);
     output_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     output_box->setAcceptRichText(false);
@@ -255,8 +265,11 @@ void VelloraApp::_build_ui()
     analysis_box = new QTextEdit;
     analysis_box->setObjectName(QStringLiteral("analysis_box"));
     analysis_box->setFont(fixed_font());
+    analysis_box->setStyleSheet(text_view_style_sheet());
+    analysis_box->setTabChangesFocus(true);
     analysis_box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    analysis_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A verdict block longer than the view must not end mid-line out of reach.
+    analysis_box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     analysis_box->setAcceptRichText(false);
     analysis_box->setFixedHeight(text_view_height(analysis_box, 8));
@@ -267,6 +280,12 @@ void VelloraApp::_build_ui()
     column->add_fixed(analysis_box);
     column->add_gap(5);
 
+    // What a background action is doing; empty, but as high, when none runs.
+    status_line = new QLabel;
+    status_line->setObjectName(QStringLiteral("status_line"));
+    status_line->setFixedHeight(status_line->fontMetrics().height());
+    column->add_fixed(status_line);
+
     // Tab order follows the window from top to bottom, left to right.
     const QList<QWidget *> tab_chain = {pw_entry,     save_button, options_button, volumes_box,
                                         smart_box,    short_button, long_button,   log_button,
@@ -276,8 +295,14 @@ void VelloraApp::_build_ui()
         setTabOrder(tab_chain[i - 1], tab_chain[i]);
 
     on(save_button, &QPushButton::clicked, this, "save_password", [this] { save_password(); });
+    on(pw_entry, &QLineEdit::returnPressed, this, "save_password", [this] { save_password(); });
     on(clear_action, &QAction::triggered, this, "clear_results", [this] { clear_results(); });
     on(refresh_action, &QAction::triggered, this, "refresh_all", [this] { refresh_all(); });
+    on(save_report_action, &QAction::triggered, this, "save_report", [this] { save_report(); });
+    // Nothing to save while the views are empty.
+    for (QTextEdit *view : {smart_box, output_box, analysis_box})
+        on(view->document(), &QTextDocument::contentsChanged, this, "update_save_report", [this] { update_save_report(); });
+    update_save_report();
     on(exit_action, &QAction::triggered, this, "exit", [] { QCoreApplication::exit(0); });
     on(copy_action, &QAction::triggered, this, "copy_smart_selection", [this] { copy_smart_selection(); });
     on(select_all_action, &QAction::triggered, this, "select_all_smart", [this] { select_all_smart(); });

@@ -7,14 +7,16 @@
 
 namespace vellora::test {
 
-// Reads and closes the message box an action opens, from inside the box's own
-// event loop. Create it right before the action; it stays empty when no box
-// opened, and its timer dies with it.
+// Reads and closes the message boxes an action opens, from inside each box's
+// own event loop, whether the action opens it at once or when its worker
+// ends. Create it right before the action; it stays empty when no box opened,
+// and its timer dies with it.
 class MessageBoxCatcher {
 public:
     MessageBoxCatcher()
     {
-        QTimer::singleShot(0, &context, [this] {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, &context, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
@@ -24,6 +26,7 @@ public:
             ++seen;
             box->accept();
         });
+        timer.start();
     }
 
     QString title;
@@ -33,6 +36,7 @@ public:
 
 private:
     QObject context;
+    QTimer timer;
 };
 
 } // namespace vellora::test

@@ -140,6 +140,7 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
         {
             MessageBoxCatcher done;
             app.unmount_drive();
+            QTRY_COMPARE_WITH_TIMEOUT(done.seen, 1, 30000);
             QCOMPARE(done.title, QStringLiteral("Drive Unmounted"));
             shown << done.title + done.text;
         }

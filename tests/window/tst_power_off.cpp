@@ -146,7 +146,7 @@ void TestPowerOff::unmounts_and_powers_off()
     test::MessageBoxCatcher dialog;
     app.unmount_drive();
 
-    QCOMPARE(dialog.seen, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
     QTEST(int(dialog.icon), "icon");
     QTEST(dialog.title, "title");
     QTEST(dialog.text, "text");
@@ -178,7 +178,7 @@ void TestPowerOff::unstartable_sudo_shows_the_failure()
     test::MessageBoxCatcher dialog;
     app.unmount_drive();
 
-    QCOMPARE(dialog.seen, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
     QCOMPARE(dialog.icon, QMessageBox::Critical);
     QCOMPARE(dialog.title, QStringLiteral("Error"));
     const QString failed = QStringLiteral("Failed to unmount/power-off /dev/sdb\n\n");

@@ -76,7 +76,7 @@ void TestRealPowerOff::stops_the_whole_disk()
     test::MessageBoxCatcher dialog;
     app.unmount_drive();
 
-    QCOMPARE(dialog.seen, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
     const QString disk = loop.disk;
     const QStringList parts = loop.partitions;
     const auto unmount = [](const QString &device) { return QStringList{"unmount", "-b", device}; };

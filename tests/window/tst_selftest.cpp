@@ -490,9 +490,13 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
                    "esac\n");
     s.select(ROW_B);
     s.app.start_smart_test(QStringLiteral("short"));
+    // A new selection drops a lookup still running: the first test starts first.
+    QTRY_COMPARE_WITH_TIMEOUT(s.output_box->toPlainText(),
+                              QStringLiteral("Running short SMART self-test on /dev/sdb...\n"), 60000);
     s.select(ROW_C);
     s.app.start_smart_test(QStringLiteral("long"));
-    QCOMPARE(s.output_box->toPlainText(), QStringLiteral("Running long SMART self-test on /dev/sdc...\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.output_box->toPlainText(),
+                              QStringLiteral("Running long SMART self-test on /dev/sdc...\n"), 60000);
 
     QTRY_VERIFY_WITH_TIMEOUT(!s.tools.read_file(QStringLiteral("started-sdb")).isEmpty()
                                  && !s.tools.read_file(QStringLiteral("started-sdc")).isEmpty(),
@@ -543,7 +547,7 @@ void TestSelfTest::finds_no_drive()
     else
         s.app.start_smart_test(action);
 
-    QCOMPARE(dialog.seen, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
     QTEST(int(dialog.icon), "icon");
     QTEST(dialog.title, "title");
     QTEST(dialog.text, "text");
@@ -565,8 +569,8 @@ void TestSelfTest::log_view_replaces_the_output()
     test::MessageBoxCatcher dialog;
     s.app.view_selftest_log();
 
+    QTRY_COMPARE_WITH_TIMEOUT(s.output_box->toPlainText(), ata_log().trimmed() + '\n', 60000);
     QCOMPARE(dialog.seen, 0);
-    QCOMPARE(s.output_box->toPlainText(), ata_log().trimmed() + '\n');
     QCOMPARE(s.analysis_box->toPlainText(), QStringLiteral("earlier results"));
     QCOMPARE(s.tools.call_count(QStringLiteral("smartctl")), 1);
     QCOMPARE(s.tools.args(QStringLiteral("smartctl"), 1),
@@ -585,7 +589,7 @@ void TestSelfTest::unstartable_sudo_leaves_the_window_usable()
         s.app.start_smart_test(QStringLiteral("short"));
         QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("self-test: ")), 60000);
         s.app.view_selftest_log();
-        QVERIFY(stderr_text.text().contains(QLatin1String("view_selftest_log: ")));
+        QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("view_selftest_log: ")), 60000);
         QCOMPARE(s.output_box->toPlainText(), running);
         QCOMPARE(s.analysis_box->toPlainText(), QString());
     }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -229,8 +230,8 @@ private slots:
         QVERIFY(smart_box->document()->isEmpty());
         QVERIFY(output_box->document()->isEmpty());
         QVERIFY(analysis_box->document()->isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(shown_lines(*app).size(), 3, 60000);
         const QStringList lines = shown_lines(*app);
-        QCOMPARE(lines.size(), 3);
         QVERIFY(lines.first().contains(QStringLiteral("[UUID:U2")));
         QCOMPARE(mount_point_of(*app, lines.last()), QStringLiteral("/media/user/My Passport"));
         QVERIFY(volumes_box->selectedItems().isEmpty());
@@ -241,7 +242,7 @@ private slots:
         QStringList entries;
         for (QAction *action : options_menu(*app)->actions())
             entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
-        QCOMPARE(entries, (QStringList{"Clear Results", "Refresh Drives", "---", "Exit"}));
+        QCOMPARE(entries, (QStringList{"Clear Results", "Refresh Drives", "Save Report\u2026", "---", "Exit"}));
         QVERIFY(!options_menu(*app)->isTearOffEnabled());
     }
 
@@ -433,22 +434,91 @@ private slots:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         visited << focus_name();
-        QCOMPARE(visited, (QStringList{"pw_entry", "Save", "Options", "volumes_box", "smart_box", "Run Short Test",
-                                       "Run Long Test", "View Self-Test Log", "Clear Fields",
-                                       "Unmount & Stop Drive:", "unmount_entry", "output_box", "analysis_box"}));
+        QCOMPARE(visited, (QStringList{"pw_entry", "Save", "Options", "volumes_box", "smart_box", "short_button",
+                                       "long_button", "log_button", "Clear Fields",
+                                       "unmount_button", "unmount_entry", "output_box", "analysis_box"}));
 
         QTest::keyClick(analysis_box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(focus_name(), QStringLiteral("output_box"));
+        // A plain Tab leaves the editable views too, and types nothing.
         QTest::keyClick(output_box, Qt::Key_Tab);
+        QCOMPARE(focus_name(), QStringLiteral("analysis_box"));
+        QTest::keyClick(analysis_box, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(focus_name(), QStringLiteral("output_box"));
-        QCOMPARE(output_box->toPlainText(), QStringLiteral("\t"));
+        QTest::keyClick(output_box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focus_name(), QStringLiteral("unmount_entry"));
+        QCOMPARE(output_box->toPlainText(), QString());
+        QCOMPARE(analysis_box->toPlainText(), QString());
+    }
+
+    // A text view with the focus shows it in its frame.
+    void focused_view_shows_a_frame_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("smart_box") << "smart_box";
+        QTest::newRow("output_box") << "output_box";
+        QTest::newRow("analysis_box") << "analysis_box";
+    }
+
+    void focused_view_shows_a_frame()
+    {
+        QFETCH(QString, view);
+        auto *box = vellora::test::widget<QTextEdit>(*app, view);
+        pw_entry->setFocus();
+        const QImage idle = box->grab().toImage();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QVERIFY(box->grab().toImage() != idle);
+    }
+
+    // Shrunk as far as it goes, the window still shows every label and
+    // button text whole.
+    void minimum_size_clips_no_text()
+    {
+        const QSize minimum = app->minimumSize();
+        QVERIFY(minimum.width() > 0 && minimum.height() > 0);
+        app->resize(1, 1);
+        QTRY_COMPARE(app->size(), minimum);
+        const auto whole = [](QWidget *w, const QSize &needed) {
+            return w->width() >= needed.width() && w->height() >= needed.height();
+        };
+        for (QLabel *label : app->findChildren<QLabel *>()) {
+            if (!label->text().isEmpty())
+                QVERIFY2(whole(label, label->sizeHint()), qPrintable(label->text()));
+        }
+        for (QAbstractButton *button : app->findChildren<QAbstractButton *>())
+            QVERIFY2(whole(button, button->sizeHint()), qPrintable(button->text()));
+        app->resize(850, 760);
+    }
+
+    void analysis_view_scrolls_and_keeps_its_height()
+    {
+        const int height = analysis_box->height();
+        QVERIFY(!analysis_box->verticalScrollBar()->isVisible());
+        for (int line = 0; line < 30; ++line)
+            app->append_styled(analysis_box, QStringLiteral("line %1\n").arg(line));
+        QTRY_VERIFY(analysis_box->verticalScrollBar()->isVisible());
+        QCOMPARE(analysis_box->height(), height);
+    }
+
+    void enter_in_the_password_entry_saves()
+    {
+        vellora::set_sudo_password(QString());
+        pw_entry->setText(QStringLiteral("secret"));
+        vellora::test::MessageBoxCatcher dialog;
+        QTest::keyClick(pw_entry, Qt::Key_Return);
+        QTRY_COMPARE(dialog.seen, 1);
+        QCOMPARE(vellora::sudo_password(), QStringLiteral("secret"));
+        QCOMPARE(dialog.title, QStringLiteral("Authorization"));
+        QCOMPARE(dialog.text, QStringLiteral("Password saved for this session."));
+        vellora::set_sudo_password(QString());
     }
 
     void tab_leaves_smart_view_data()
     {
         QTest::addColumn<bool>("backwards");
         QTest::addColumn<QString>("next");
-        QTest::newRow("Tab") << false << "Run Short Test";
+        QTest::newRow("Tab") << false << "short_button";
         QTest::newRow("Shift+Tab") << true << "volumes_box";
     }
 

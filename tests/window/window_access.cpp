@@ -87,6 +87,9 @@ QString mount_point_of(VelloraApp &app, const QString &line)
         const FakeTools lookup;
         MessageBoxCatcher no_drive;
         app.view_selftest_log();
+        // The lookup runs on a worker; its error box ends it.
+        if (!QTest::qWaitFor([&no_drive] { return no_drive.seen > 0; }, 60000))
+            fail_window_access(QStringLiteral("the drive lookup showed no error box"));
         const QStringList calls = lookup.call_order();
         if (!calls.isEmpty())
             asked = lookup.args(calls.first().section(QLatin1Char(' '), 0, 0), 1);

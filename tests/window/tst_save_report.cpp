@@ -1,0 +1,96 @@
+#include "window/vellora_app.h"
+
+#include "message_box_catcher.h"
+#include "support/fake_tools.h"
+#include "window_access.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+namespace vellora {
+
+// Save Report writes the views into a chosen file, and nothing else.
+class TestSaveReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saves_data()
+    {
+        QTest::addColumn<QString>("chosen"); // relative to a fresh folder; empty: none chosen
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("error_start");
+        QTest::newRow("file chosen") << "report.txt" << true << "";
+        QTest::newRow("nothing chosen") << "" << false << "";
+        QTest::newRow("folder missing") << "no/such/folder/report.txt" << false
+                                        << "Could not save the report to ";
+    }
+
+    void saves()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, written);
+        QFETCH(QString, error_start);
+
+        test::FakeTools tools;
+        test::fake_volumes(tools, {{"/dev/sdb1", "/mnt/b", "1111-2222"}});
+        const QTemporaryDir folder;
+        QString proposed;
+        const QString path = chosen.isEmpty() ? QString() : folder.filePath(chosen);
+        VelloraOptions options;
+        options.choose_save_file = [&](QWidget *, const QString &offered) {
+            proposed = offered;
+            return path;
+        };
+        VelloraApp app(options);
+        auto *volumes_box = test::widget<QListWidget>(app, QStringLiteral("volumes_box"));
+        auto *save = app.findChild<QAction *>(QStringLiteral("save_report_action"));
+        QVERIFY(save);
+        QVERIFY(!save->isEnabled());
+        {
+            const QSignalBlocker no_report(volumes_box);
+            volumes_box->setCurrentRow(0);
+        }
+        const QString line = volumes_box->item(0)->text();
+        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("smart_box")), QStringLiteral("smart\n"));
+        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("output_box")), QStringLiteral("output\n"));
+        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("analysis_box")), QStringLiteral("verdict ✓"));
+        QVERIFY(save->isEnabled());
+
+        test::MessageBoxCatcher dialog;
+        save->trigger();
+
+        const QString day = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(proposed, QDir::home().filePath(QStringLiteral("vellora-sdb1-") + day + QStringLiteral(".txt")));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), written ? 1 : 0);
+        if (written) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            const QString first = text.section(QLatin1Char('\n'), 0, 0);
+            QVERIFY2(first.startsWith(QStringLiteral("Vellora ") + QLatin1String(VELLORA_VERSION)
+                                      + QStringLiteral(" report, ") + day + QLatin1Char(' ')),
+                     qPrintable(first));
+            QCOMPARE(text.section(QLatin1Char('\n'), 1),
+                     line + QStringLiteral("\n===== SMART Overview =====\nsmart\n"
+                                           "===== Drive Info / Diagnostic Output =====\noutput\n"
+                                           "===== Analysis Summary =====\nverdict ✓\n"));
+        }
+        QCOMPARE(dialog.seen, error_start.isEmpty() ? 0 : 1);
+        if (!error_start.isEmpty()) {
+            QCOMPARE(dialog.title, QStringLiteral("Error"));
+            QVERIFY2(dialog.text.startsWith(error_start + path + QStringLiteral(":\n")), qPrintable(dialog.text));
+            QVERIFY(dialog.text.size() > error_start.size() + path.size() + 2);
+        }
+    }
+};
+
+} // namespace vellora
+
+QTEST_MAIN(vellora::TestSaveReport)
+#include "tst_save_report.moc"
