@@ -59,8 +59,9 @@ bool write_recorders(const QTemporaryDir &folder, const QStringList &tools)
         QFile script(folder.filePath(tool));
         if (real.isEmpty() || !script.open(QIODevice::WriteOnly))
             return false;
-        const QString body = QStringLiteral("#!/bin/sh\n{ printf '%s\\0' %1 \"$@\"; echo; } >> '%2'\nexec '%3' \"$@\"\n")
-                                 .arg(tool, folder.filePath(QStringLiteral("calls")), real);
+        const QString body =
+            QStringLiteral("#!/bin/sh\n{ printf '%s\\0' %1 \"$@\"; echo; } >> '%2'\nexec '%3' \"$@\"\n")
+                .arg(tool, folder.filePath(QStringLiteral("calls")), real);
         if (script.write(body.toUtf8()) < 0 || !script.setPermissions(script.permissions() | QFile::ExeOwner))
             return false;
     }
@@ -97,8 +98,13 @@ QList<QStringList> report_vectors()
             vector << QString::fromLocal8Bit(arg);
         vectors << vector;
     }
-    vectors << QStringList{QStringLiteral("sudo"), QStringLiteral("-S"), QStringLiteral("smartctl"),
-                           QStringLiteral("-i"), QStringLiteral("-A"), QStringLiteral("-H"), *base};
+    vectors << QStringList{QStringLiteral("sudo"),
+                           QStringLiteral("-S"),
+                           QStringLiteral("smartctl"),
+                           QStringLiteral("-i"),
+                           QStringLiteral("-A"),
+                           QStringLiteral("-H"),
+                           *base};
     return vectors;
 }
 

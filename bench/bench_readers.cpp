@@ -112,8 +112,9 @@ int main(int argc, char **argv)
     if (args.size() == 1)
         return run_all();
     if (args.size() != 4 || (args[1] != u"summary" && args[1] != u"verdict")) {
-        std::fprintf(stderr, "usage: bench_readers [summary|verdict "
-                             "report|log|log-without-entries|completed-line MIB]\n");
+        std::fprintf(stderr,
+                     "usage: bench_readers [summary|verdict "
+                     "report|log|log-without-entries|completed-line MIB]\n");
         return 2;
     }
     const QString text = make_input(args[2], args[3].toLongLong() * MIB);

@@ -54,8 +54,11 @@ inline std::string ratio(double value)
 inline void print_row(const std::string &name, const std::string &vellora, const std::string &floor,
                       const std::string &judged, const std::string &target, std::optional<bool> met)
 {
-    std::printf("| %s | %s | %s | %s | %s | %s |\n", name.c_str(), vellora.c_str(), floor.c_str(),
-                judged.c_str(), target.c_str(), !met ? "-" : *met ? "met" : "MISSED");
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", name.c_str(), vellora.c_str(), floor.c_str(), judged.c_str(),
+                target.c_str(),
+                !met       ? "-"
+                    : *met ? "met"
+                           : "MISSED");
     std::fflush(stdout);
 }
 

@@ -112,8 +112,8 @@ int main(int argc, char **argv)
                     sum_times.push_back(blkid_sum_ms(devices));
                 }
             }
-            std::fprintf(stderr, "volume list %3d mounts run %d: list_volumes %8.1f ms  blkid sum %8.1f ms\n",
-                         mounts, run + 1, list_times.back(), sum_times.back());
+            std::fprintf(stderr, "volume list %3d mounts run %d: list_volumes %8.1f ms  blkid sum %8.1f ms\n", mounts,
+                         run + 1, list_times.back(), sum_times.back());
         }
         const double list = bench::median(list_times);
         const double sum = bench::median(sum_times);

@@ -14,8 +14,11 @@ using vellora::fuzz::broken;
 int condition_kind(const QString &text)
 {
     static const QStringList STARTS = {
-        QStringLiteral("Critical warning from the drive: "), QStringLiteral("Wear: "),
-        QStringLiteral("Spare blocks: "), QStringLiteral("Media errors: "), QStringLiteral("No media errors recorded."),
+        QStringLiteral("Critical warning from the drive: "),
+        QStringLiteral("Wear: "),
+        QStringLiteral("Spare blocks: "),
+        QStringLiteral("Media errors: "),
+        QStringLiteral("No media errors recorded."),
         QStringLiteral("Below the drive's own warning limit of "),
         QStringLiteral("At or above the drive's own warning limit of "),
     };

@@ -100,8 +100,8 @@ int main(int argc, char **argv)
     // The replayed drive has no device node on this machine, and the
     // self-test needs no real waiting.
     options.device_exists = [](const QString &) { return true; };
-    options.selftest_timing = SelfTestTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                                             std::chrono::milliseconds(0)};
+    options.selftest_timing =
+        SelfTestTiming{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     VelloraApp app(options);
     app.show();
     if (!drive(app, output, volume_row))

@@ -92,9 +92,8 @@ int compare_decimals(const DecimalInteger &value, const DecimalInteger &other)
     if (value.negative != other.negative)
         return value.negative ? -1 : 1;
     // Without leading zeros, the longer magnitude is the larger.
-    int magnitude = value.digits.size() != other.digits.size()
-                        ? (value.digits.size() < other.digits.size() ? -1 : 1)
-                        : value.digits.compare(other.digits);
+    int magnitude = value.digits.size() != other.digits.size() ? (value.digits.size() < other.digits.size() ? -1 : 1)
+                                                               : value.digits.compare(other.digits);
     magnitude = magnitude < 0 ? -1 : (magnitude > 0 ? 1 : 0);
     return value.negative ? -magnitude : magnitude;
 }

@@ -16,7 +16,7 @@ bool is_device_type(QStringView text)
     return !text.isEmpty() && text.front() != u'-' && std::all_of(text.begin(), text.end(), [](QChar c) {
         const char16_t u = c.unicode();
         return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u','
-               || u == u'_' || u == u'-' || u == u'+';
+            || u == u'_' || u == u'-' || u == u'+';
     });
 }
 
@@ -56,7 +56,7 @@ TypeAnswer read_type_answer(QStringView answer)
 bool retry_accepted(QStringView answer)
 {
     return answer.contains(QLatin1String("=== START OF INFORMATION SECTION ==="))
-           && !answer.contains(QLatin1String("Read Device Identity failed"));
+        && !answer.contains(QLatin1String("Read Device Identity failed"));
 }
 
 QString adapter_drive_kind(const QString &type)

@@ -17,25 +17,22 @@ const QString PLAIN;
 
 // Messages. Dashes between clauses are en dashes (U+2013), the degree sign
 // is U+00B0.
-const QString CRITICAL_WARNING =
-    QStringLiteral(u"Critical warning from the drive: %1 \u2013 back up your data now.");
+const QString CRITICAL_WARNING = QStringLiteral(u"Critical warning from the drive: %1 \u2013 back up your data now.");
 const QString UNKNOWN_WARNING_BITS = QStringLiteral(u"unknown warning bits 0x%1");
 const QString WEAR = QStringLiteral(u"Wear: %1 % of rated endurance used.");
 const QString WEAR_NEARING_END =
     QStringLiteral(u"Wear: %1 % of rated endurance used \u2013 nearing the end of its rated life.");
-const QString WEAR_PAST_END = QStringLiteral(
-    u"Wear: %1 % of rated endurance used \u2013 past its rated life, plan a replacement.");
-const QString SPARE_AT_LIMIT = QStringLiteral(
-    u"Spare blocks: %1 % left \u2013 at or below the drive's limit of %2 %, replace soon.");
+const QString WEAR_PAST_END =
+    QStringLiteral(u"Wear: %1 % of rated endurance used \u2013 past its rated life, plan a replacement.");
+const QString SPARE_AT_LIMIT =
+    QStringLiteral(u"Spare blocks: %1 % left \u2013 at or below the drive's limit of %2 %, replace soon.");
 const QString SPARE_ABOVE_LIMIT = QStringLiteral(u"Spare blocks: %1 % left (drive's limit: %2 %).");
 const QString SPARE = QStringLiteral(u"Spare blocks: %1 % left.");
 const QString NO_MEDIA_ERRORS = QStringLiteral(u"No media errors recorded.");
-const QString MEDIA_ERRORS =
-    QStringLiteral(u"Media errors: %1 \u2013 the drive could not read back some stored data.");
-const QString BELOW_TEMPERATURE_LIMIT =
-    QStringLiteral(u"Below the drive's own warning limit of %1 \u00B0C.");
-const QString AT_TEMPERATURE_LIMIT = QStringLiteral(
-    u"At or above the drive's own warning limit of %1 \u00B0C \u2013 cool the drive down.");
+const QString MEDIA_ERRORS = QStringLiteral(u"Media errors: %1 \u2013 the drive could not read back some stored data.");
+const QString BELOW_TEMPERATURE_LIMIT = QStringLiteral(u"Below the drive's own warning limit of %1 \u00B0C.");
+const QString AT_TEMPERATURE_LIMIT =
+    QStringLiteral(u"At or above the drive's own warning limit of %1 \u00B0C \u2013 cool the drive down.");
 
 // The bits of an NVMe critical warning, lowest first.
 struct WarningBit {
@@ -43,12 +40,9 @@ struct WarningBit {
     const char16_t *reason;
 };
 constexpr WarningBit WARNING_BITS[] = {
-    {0x01, u"spare space below its limit"},
-    {0x02, u"temperature outside its limits"},
-    {0x04, u"reliability degraded"},
-    {0x08, u"switched to read-only"},
-    {0x10, u"volatile memory backup failed"},
-    {0x20, u"persistent memory read-only"},
+    {0x01, u"spare space below its limit"},   {0x02, u"temperature outside its limits"},
+    {0x04, u"reliability degraded"},          {0x08, u"switched to read-only"},
+    {0x10, u"volatile memory backup failed"}, {0x20, u"persistent memory read-only"},
 };
 
 // Wear bands in percent of rated endurance used.

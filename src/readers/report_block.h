@@ -26,8 +26,7 @@ struct StyledLine {
 // smart_output, what outcome says of how the drive was read, a 40-hyphen rule
 // and an empty line, or, when no drive was found, the heading, a notice and
 // an empty line.
-QList<StyledLine> summary_block(bool drive_found, const QString &smart_output,
-                                const DeviceTypeOutcome &outcome = {});
+QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome = {});
 
 // The SMART view style of one summary block line, chosen by its wording:
 // "heading", "success", "fail", "caution", or empty for none. For the lines

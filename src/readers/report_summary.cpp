@@ -17,8 +17,7 @@ namespace {
 
 // Messages of the summary. Dashes between clauses are en dashes (U+2013), the
 // degree sign is U+00B0.
-const QString MEDIA_EXCELLENT =
-    QStringLiteral(u"Media health is excellent \u2013 no bad sectors remapped.");
+const QString MEDIA_EXCELLENT = QStringLiteral(u"Media health is excellent \u2013 no bad sectors remapped.");
 const QString MEDIA_REALLOCATED =
     QStringLiteral(u"Drive has reallocated sectors \u2013 monitor closely, risk is rising.");
 const QString REALLOCATED_COUNT = QStringLiteral(u"Reallocated sectors detected: ");

@@ -12,8 +12,8 @@ const QString CAUTION = QStringLiteral("caution");
 const QString INFO = QStringLiteral("info");
 
 const QString NO_TESTS_LOGGED_MARK = QStringLiteral("No self-tests have been logged");
-const QString NO_COMPLETED_TESTS = QStringLiteral(
-    "No completed tests found. The test may still be running or logging is unsupported.");
+const QString NO_COMPLETED_TESTS =
+    QStringLiteral("No completed tests found. The test may still be running or logging is unsupported.");
 const QString STATUS_NOT_PARSED = QStringLiteral("Could not parse self-test status.");
 const QString STATUS_UNRECOGNIZED = QStringLiteral("Self-test status present but unrecognized.");
 
@@ -78,8 +78,7 @@ std::optional<QStringView> newest_entry_line(QStringView log_text)
 
 } // namespace
 
-SelfTestStatusPattern::SelfTestStatusPattern(const QString &pattern, const QString &tag,
-                                             const QString &msg)
+SelfTestStatusPattern::SelfTestStatusPattern(const QString &pattern, const QString &tag, const QString &msg)
     : pattern(pattern)
     , tag(tag)
     , msg(msg)
@@ -100,16 +99,12 @@ bool SelfTestStatusPattern::matches(QStringView text) const
 // Verdict symbols: U+2705, U+274C, U+26A0 U+FE0F and U+2139 U+FE0F, each
 // followed by a blank; the dash in row 2 is an en dash (U+2013).
 const QList<SelfTestStatusPattern> SELFTEST_STATUS_PATTERNS = {
-    {QStringLiteral("Completed without error"), SUCCESS,
-     QStringLiteral(u"\u2705 Test completed without error.")},
+    {QStringLiteral("Completed without error"), SUCCESS, QStringLiteral(u"\u2705 Test completed without error.")},
     {QStringLiteral("Completed: read failure|read failure"), FAIL,
      QStringLiteral(u"\u274C Test failed \u2013 read failure detected.")},
-    {QStringLiteral("Completed:.*?with.*?error"), FAIL,
-     QStringLiteral(u"\u274C Test completed with error.")},
-    {QStringLiteral("Aborted"), CAUTION,
-     QStringLiteral(u"\u26A0\uFE0F Test aborted (often due to activity).")},
-    {QStringLiteral("Interrupted|Cancelled"), CAUTION,
-     QStringLiteral(u"\u26A0\uFE0F Test interrupted/cancelled.")},
+    {QStringLiteral("Completed:.*?with.*?error"), FAIL, QStringLiteral(u"\u274C Test completed with error.")},
+    {QStringLiteral("Aborted"), CAUTION, QStringLiteral(u"\u26A0\uFE0F Test aborted (often due to activity).")},
+    {QStringLiteral("Interrupted|Cancelled"), CAUTION, QStringLiteral(u"\u26A0\uFE0F Test interrupted/cancelled.")},
     {QStringLiteral("In progress|Self-test routine in progress"), INFO,
      QStringLiteral(u"\u2139\uFE0F Test is still in progress.")},
 };

@@ -20,7 +20,9 @@ constexpr bool is_ascii_digit(char16_t c)
 // break does not start a further line, so "" has no lines and "a\n" has one.
 class LineReader {
 public:
-    explicit LineReader(QStringView text) : text(text) {}
+    explicit LineReader(QStringView text)
+        : text(text)
+    {}
 
     // The next line, without its line break; false when none is left.
     bool next(QStringView &line);

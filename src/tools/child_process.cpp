@@ -72,16 +72,14 @@ void end_child(std::unique_ptr<QProcess> process)
 
 } // namespace
 
-ChildRun run_child(const QStringList &cmd, const std::optional<QByteArray> &input,
-                   std::chrono::milliseconds timeout)
+ChildRun run_child(const QStringList &cmd, const std::optional<QByteArray> &input, std::chrono::milliseconds timeout)
 {
     ChildRun run;
     const QDeadlineTimer deadline(timeout, Qt::PreciseTimer);
     const QString name = cmd.value(0);
     const QString path = find_program(name);
     if (path.isEmpty()) {
-        run.start_reason =
-            QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message());
+        run.start_reason = QString::fromStdString(std::make_error_code(std::errc::no_such_file_or_directory).message());
         run.start_failure = start_failure_text(name, run.start_reason);
         return run;
     }

@@ -14,7 +14,7 @@ struct ChildRun {
     QString start_failure; // one line naming the program and the reason; empty if it started
     QString start_reason;  // the reason alone
     bool timed_out = false;
-    int exit_code = 0;     // exit status, or -N when signal N ended it
+    int exit_code = 0; // exit status, or -N when signal N ended it
     QByteArray out;
     QByteArray err;
 };
@@ -26,7 +26,6 @@ struct ChildRun {
 // grace of run_limits(), SIGKILL. One that outlives even that is left to a
 // background reaper, so the caller never waits for more than about timeout +
 // term_grace + kill_wait.
-ChildRun run_child(const QStringList &cmd, const std::optional<QByteArray> &input,
-                   std::chrono::milliseconds timeout);
+ChildRun run_child(const QStringList &cmd, const std::optional<QByteArray> &input, std::chrono::milliseconds timeout);
 
 } // namespace vellora

@@ -25,7 +25,7 @@ QString run_cmd(const QStringList &cmd, std::chrono::milliseconds timeout);
 
 // What a root task ended with, for callers that must tell success from failure.
 struct RootTaskResult {
-    QString text;       // the same text run_root_task returns
+    QString text;           // the same text run_root_task returns
     bool succeeded = false; // the command ran and exited with status 0
 };
 

@@ -29,10 +29,10 @@ std::optional<QString> find_base_device(const QString &any_path, const PathExist
         // otherwise read "/dev/sda2[/@rootfs]", which no tool accepts.
         // --mountpoint: only a mount at exactly this path; a folder whose
         // volume was unmounted must not resolve to the disk above it.
-        const QString source = run_cmd({QStringLiteral("findmnt"), QStringLiteral("-n"),
-                                        QStringLiteral("--nofsroot"), QStringLiteral("-o"),
-                                        QStringLiteral("SOURCE"), QStringLiteral("--mountpoint"), any_path})
-                                   .trimmed();
+        const QString source =
+            run_cmd({QStringLiteral("findmnt"), QStringLiteral("-n"), QStringLiteral("--nofsroot"),
+                     QStringLiteral("-o"), QStringLiteral("SOURCE"), QStringLiteral("--mountpoint"), any_path})
+                .trimmed();
         // Empty answers, error messages, network and virtual sources end here.
         if (!source.startsWith(DEV_PREFIX))
             return std::nullopt;
@@ -49,8 +49,8 @@ std::optional<QString> find_base_device(const QString &any_path, const PathExist
 
     // Climb in the whole table, read once: asked about a device-mapper device
     // by name (LVM, LUKS), lsblk prints no parent for it at all.
-    const std::optional<QString> top =
-        whole_disk_name(run_cmd({QStringLiteral("lsblk"), QStringLiteral("-lno"), QStringLiteral("KNAME,PKNAME")}), kname);
+    const std::optional<QString> top = whole_disk_name(
+        run_cmd({QStringLiteral("lsblk"), QStringLiteral("-lno"), QStringLiteral("KNAME,PKNAME")}), kname);
     if (!top)
         return std::nullopt;
     const QString base = DEV_PREFIX + *top;
@@ -61,7 +61,8 @@ std::optional<QString> find_base_device(const QString &any_path, const PathExist
 
 QString drive_identity_table(const QString &base)
 {
-    return run_cmd({QStringLiteral("lsblk"), QStringLiteral("-o"), QStringLiteral("NAME,MODEL,SERIAL,VENDOR,SIZE"), base});
+    return run_cmd(
+        {QStringLiteral("lsblk"), QStringLiteral("-o"), QStringLiteral("NAME,MODEL,SERIAL,VENDOR,SIZE"), base});
 }
 
 QString disk_mount_table(const QString &disk)

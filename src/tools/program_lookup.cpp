@@ -13,8 +13,8 @@ QString find_program(const QString &name)
     if (!on_path.isEmpty())
         return on_path;
     // A normal user's PATH on Debian holds no sbin folder, yet blkid lives there.
-    static const QStringList SBIN_FOLDERS = {QStringLiteral("/usr/local/sbin"),
-                                             QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
+    static const QStringList SBIN_FOLDERS = {QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/sbin"),
+                                             QStringLiteral("/sbin")};
     return QStandardPaths::findExecutable(name, SBIN_FOLDERS);
 }
 

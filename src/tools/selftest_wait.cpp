@@ -24,10 +24,8 @@ bool selftest_log_settled(const QString &log_try, const QStringList &baseline_en
     return !same_old_entries(log_try, baseline_entries);
 }
 
-SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries,
-                                        std::chrono::milliseconds limit,
-                                        std::chrono::milliseconds poll_interval,
-                                        const SelfTestWaitSteps &steps)
+SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std::chrono::milliseconds limit,
+                                        std::chrono::milliseconds poll_interval, const SelfTestWaitSteps &steps)
 {
     const auto deadline = steps.now() + limit;
     std::optional<QString> log;
@@ -50,9 +48,8 @@ SelfTestResult final_selftest_result(QString log, const QStringList &baseline_en
     // Still only the entries from before the test: its newest entry belongs to
     // an earlier test, so there is no result of this one to report. An empty
     // log classifies as exactly that.
-    SelfTestVerdict verdict = same_old_entries(log, baseline_entries)
-        ? parse_selftest_summary(QString())
-        : parse_selftest_summary(log);
+    SelfTestVerdict verdict =
+        same_old_entries(log, baseline_entries) ? parse_selftest_summary(QString()) : parse_selftest_summary(log);
     return {std::move(log), std::move(verdict)};
 }
 

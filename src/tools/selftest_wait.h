@@ -31,10 +31,8 @@ bool selftest_log_settled(const QString &log_try, const QStringList &baseline_en
 // Polls the log every poll_interval until it settles or the wall clock passes
 // now + limit (tested before each sleep only), then fetches once more if none
 // settled, and classifies the log.
-SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries,
-                                        std::chrono::milliseconds limit,
-                                        std::chrono::milliseconds poll_interval,
-                                        const SelfTestWaitSteps &steps);
+SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std::chrono::milliseconds limit,
+                                        std::chrono::milliseconds poll_interval, const SelfTestWaitSteps &steps);
 
 // The classified log fetched after a wait that no log ended.
 SelfTestResult final_selftest_result(QString log, const QStringList &baseline_entries);

@@ -6,7 +6,6 @@
 
 #include <QStringDecoder>
 
-
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -36,8 +35,7 @@ DfOutput run_df()
     if (!run.start_failure.isEmpty())
         throw CommandError("df could not be started: " + run.start_reason.toStdString());
     if (run.timed_out)
-        throw CommandError("df did not finish within " + QString::number(limit.count() / 1000.0).toStdString()
-                           + " s");
+        throw CommandError("df did not finish within " + QString::number(limit.count() / 1000.0).toStdString() + " s");
     if (run.exit_code < 0)
         throw CommandError("df was ended by a signal");
 
@@ -55,7 +53,7 @@ DfOutput run_df()
         const QString line = decode(lines[i]);
         if (decode.hasError()) {
             output.problems << QStringLiteral("df printed a row that is not valid UTF-8: ")
-                                   + QString::fromUtf8(lines[i]).trimmed();
+                    + QString::fromUtf8(lines[i]).trimmed();
             continue;
         }
         good_lines << line;
@@ -85,9 +83,9 @@ std::vector<UuidAnswer> fetch_uuids(const QStringList &devices)
     const auto probe = [&] {
         for (qsizetype i = next++; i < devices.size(); i = next++) {
             try {
-                const QString uuid = run_cmd({QStringLiteral("blkid"), QStringLiteral("-s"), QStringLiteral("UUID"),
-                                              QStringLiteral("-o"), QStringLiteral("value"), QStringLiteral("--"),
-                                              devices[i]});
+                const QString uuid =
+                    run_cmd({QStringLiteral("blkid"), QStringLiteral("-s"), QStringLiteral("UUID"),
+                             QStringLiteral("-o"), QStringLiteral("value"), QStringLiteral("--"), devices[i]});
                 answers[i].text = uuid.isEmpty() ? QStringLiteral("root") : uuid;
             } catch (...) {
                 answers[i].failure = std::current_exception();

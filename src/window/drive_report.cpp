@@ -1,9 +1,9 @@
 #include "window/vellora_app.h"
 
-#include "tools/command_runner.h"
 #include "readers/report_block.h"
-#include "tools/smartctl.h"
+#include "tools/command_runner.h"
 #include "tools/device_tools.h"
+#include "tools/smartctl.h"
 #include "window/guard.h"
 
 #include <QListWidget>
@@ -29,8 +29,7 @@ namespace {
 DriveReport get_drive_info_and_smart(const QString &path, const PathExists &device_exists)
 {
     try {
-        const std::optional<QString> base =
-            find_base_device(path, device_exists);
+        const std::optional<QString> base = find_base_device(path, device_exists);
         if (!base)
             return {std::nullopt, NO_DEVICE_MESSAGE, {}, {}};
         const QString lsblk_info = drive_identity_table(*base);

@@ -86,8 +86,7 @@ int PackColumn::preferred_height(const Entry &entry) const
         return 0;
     if (!entry.grows)
         return entry.item->sizeHint().height();
-    return std::clamp(entry.preferred_height, entry.item->minimumSize().height(),
-                      entry.item->maximumSize().height());
+    return std::clamp(entry.preferred_height, entry.item->minimumSize().height(), entry.item->maximumSize().height());
 }
 
 int PackColumn::minimum_height(const Entry &entry) const

@@ -100,30 +100,29 @@ void VelloraApp::unmount_drive()
             return;
         }
         // A partition typed stops its whole disk, and every file system on it.
-        run_in_background(
-            "unmount_drive", unmount_button, QStringLiteral("Finding the drive\u2026"),
-            [dev, exists = options.device_exists](const StatusSay &say) -> UiStep {
-                const PowerOffOutcome outcome = power_off(dev, exists, say);
-                return [outcome](VelloraApp &app) {
-                    const QString failed =
-                        QStringLiteral("Failed to unmount/power-off ") + outcome.disk + QStringLiteral("\n\n");
-                    if (outcome.failure) {
-                        QMessageBox::critical(&app, QStringLiteral("Error"), failed + *outcome.failure);
-                        return;
-                    }
-                    app.show_volumes(outcome.volumes);
-                    const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
-                    if (outcome.run.powered_off) {
-                        QMessageBox::information(&app, QStringLiteral("Drive Unmounted"),
-                                                 QStringLiteral("Drive ") + outcome.disk
-                                                     + QStringLiteral(" unmounted and powered off.\n\n")
-                                                     + unmounted_list(outcome.disk, outcome.mounted)
-                                                     + QStringLiteral("\n\n") + combined);
-                    } else {
-                        QMessageBox::critical(&app, QStringLiteral("Error"), failed + combined);
-                    }
-                };
-            });
+        run_in_background("unmount_drive", unmount_button, QStringLiteral("Finding the drive\u2026"),
+                          [dev, exists = options.device_exists](const StatusSay &say) -> UiStep {
+                              const PowerOffOutcome outcome = power_off(dev, exists, say);
+                              return [outcome](VelloraApp &app) {
+                                  const QString failed = QStringLiteral("Failed to unmount/power-off ") + outcome.disk
+                                      + QStringLiteral("\n\n");
+                                  if (outcome.failure) {
+                                      QMessageBox::critical(&app, QStringLiteral("Error"), failed + *outcome.failure);
+                                      return;
+                                  }
+                                  app.show_volumes(outcome.volumes);
+                                  const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
+                                  if (outcome.run.powered_off) {
+                                      QMessageBox::information(&app, QStringLiteral("Drive Unmounted"),
+                                                               QStringLiteral("Drive ") + outcome.disk
+                                                                   + QStringLiteral(" unmounted and powered off.\n\n")
+                                                                   + unmounted_list(outcome.disk, outcome.mounted)
+                                                                   + QStringLiteral("\n\n") + combined);
+                                  } else {
+                                      QMessageBox::critical(&app, QStringLiteral("Error"), failed + combined);
+                                  }
+                              };
+                          });
     });
 }
 

@@ -47,19 +47,19 @@ void VelloraApp::find_selected_drive(const char *where, QObject *control,
         no_base_device(*this);
         return;
     }
-    run_in_background(where, control, QStringLiteral("Finding the drive\u2026"),
-                      [mount_point, exists = options.device_exists, serial = selection_serial,
-                       found](const StatusSay &) -> UiStep {
-                          const std::optional<QString> base = find_base_device(mount_point, exists);
-                          return [base, serial, found](VelloraApp &app) {
-                              if (app.selection_serial != serial)
-                                  return;
-                              if (base)
-                                  found(app, *base);
-                              else
-                                  no_base_device(app);
-                          };
-                      });
+    run_in_background(
+        where, control, QStringLiteral("Finding the drive\u2026"),
+        [mount_point, exists = options.device_exists, serial = selection_serial, found](const StatusSay &) -> UiStep {
+            const std::optional<QString> base = find_base_device(mount_point, exists);
+            return [base, serial, found](VelloraApp &app) {
+                if (app.selection_serial != serial)
+                    return;
+                if (base)
+                    found(app, *base);
+                else
+                    no_base_device(app);
+            };
+        });
 }
 
 void VelloraApp::update_analysis(const QString &base, const QString &test_type, const SelfTestResult &result)
@@ -84,17 +84,17 @@ void VelloraApp::start_smart_test(const QString &test_type)
 void VelloraApp::run_selftest_on(const QString &base, const QString &test_type)
 {
     output_box->clear();
-    append_styled(output_box, QStringLiteral("Running ") + test_type
-                      + QStringLiteral(" SMART self-test on ") + base + QStringLiteral("...\n"));
+    append_styled(output_box,
+                  QStringLiteral("Running ") + test_type + QStringLiteral(" SMART self-test on ") + base
+                      + QStringLiteral("...\n"));
     const QPointer<VelloraApp> self(this);
     const auto stop = std::make_shared<SelfTestStop>();
     // The test's progress row, touched only on the UI thread.
     const auto row = std::make_shared<QPointer<SelfTestProgressRow>>();
     const SelfTestPosts posts{
         [self](const QString &start_out) {
-            post_to(self, [start_out](VelloraApp &app) {
-                app.append_styled(app.output_box, start_out + QLatin1Char('\n'));
-            });
+            post_to(self,
+                    [start_out](VelloraApp &app) { app.append_styled(app.output_box, start_out + QLatin1Char('\n')); });
         },
         [self, base, test_type](const QString &reason) {
             post_to(self, [base, test_type, reason](VelloraApp &app) {
@@ -113,9 +113,7 @@ void VelloraApp::run_selftest_on(const QString &base, const QString &test_type)
             });
         },
         [self, base, test_type](const SelfTestResult &result) {
-            post_to(self, [base, test_type, result](VelloraApp &app) {
-                app.update_analysis(base, test_type, result);
-            });
+            post_to(self, [base, test_type, result](VelloraApp &app) { app.update_analysis(base, test_type, result); });
         },
     };
     std::thread([self, base, test_type, timing = options.selftest_timing, stop, row, posts] {

@@ -14,7 +14,8 @@ namespace {
 
 bool stop_accepted(const QString &answer)
 {
-    return answer.contains(QLatin1String("Self-testing aborted!")) || answer.contains(QLatin1String("Self-test aborted"));
+    return answer.contains(QLatin1String("Self-testing aborted!"))
+        || answer.contains(QLatin1String("Self-test aborted"));
 }
 
 } // namespace
@@ -31,9 +32,7 @@ void VelloraApp::stop_smart_test(const QString &base, const std::shared_ptr<Self
                 stop->stop();
                 return;
             }
-            post_to(self, [answer](VelloraApp &app) {
-                QMessageBox::critical(&app, QStringLiteral("Error"), answer);
-            });
+            post_to(self, [answer](VelloraApp &app) { QMessageBox::critical(&app, QStringLiteral("Error"), answer); });
         });
     }).detach();
 }

@@ -73,8 +73,8 @@ QTextCharFormat analysis_style(const QString &name, const QPalette &palette)
         return {};
     QTextCharFormat format = coloured(colour);
     if (palette.color(QPalette::Window).lightnessF() < 0.5) {
-        format.setForeground(light_variant(QColor(QLatin1String(colour)), palette.color(QPalette::Base),
-                                           VERDICT_CONTRAST));
+        format.setForeground(
+            light_variant(QColor(QLatin1String(colour)), palette.color(QPalette::Base), VERDICT_CONTRAST));
     }
     return format;
 }

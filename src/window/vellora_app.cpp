@@ -52,7 +52,8 @@ void VelloraApp::save_password()
     if (!password.isEmpty())
         on_volume_select();
     if (!password.isEmpty())
-        QMessageBox::information(this, QStringLiteral("Authorization"), QStringLiteral("Password saved for this session."));
+        QMessageBox::information(this, QStringLiteral("Authorization"),
+                                 QStringLiteral("Password saved for this session."));
     else
         QMessageBox::warning(this, QStringLiteral("Authorization"), QStringLiteral("No password entered."));
 }

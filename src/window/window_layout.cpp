@@ -287,10 +287,9 @@ void VelloraApp::_build_ui()
     column->add_fixed(status_line);
 
     // Tab order follows the window from top to bottom, left to right.
-    const QList<QWidget *> tab_chain = {pw_entry,     save_button, options_button, volumes_box,
-                                        smart_box,    short_button, long_button,   log_button,
-                                        clear_button, unmount_button, unmount_entry, output_box,
-                                        analysis_box};
+    const QList<QWidget *> tab_chain = {pw_entry,      save_button, options_button, volumes_box,  smart_box,
+                                        short_button,  long_button, log_button,     clear_button, unmount_button,
+                                        unmount_entry, output_box,  analysis_box};
     for (qsizetype i = 1; i < tab_chain.size(); ++i)
         setTabOrder(tab_chain[i - 1], tab_chain[i]);
 
@@ -301,14 +300,16 @@ void VelloraApp::_build_ui()
     on(save_report_action, &QAction::triggered, this, "save_report", [this] { save_report(); });
     // Nothing to save while the views are empty.
     for (QTextEdit *view : {smart_box, output_box, analysis_box})
-        on(view->document(), &QTextDocument::contentsChanged, this, "update_save_report", [this] { update_save_report(); });
+        on(view->document(), &QTextDocument::contentsChanged, this, "update_save_report",
+           [this] { update_save_report(); });
     update_save_report();
     on(exit_action, &QAction::triggered, this, "exit", [] { QCoreApplication::exit(0); });
     on(copy_action, &QAction::triggered, this, "copy_smart_selection", [this] { copy_smart_selection(); });
     on(select_all_action, &QAction::triggered, this, "select_all_smart", [this] { select_all_smart(); });
     on(volumes_box, &QListWidget::itemSelectionChanged, this, "on_volume_select", [this] {
         selection_just_changed = true;
-        QMetaObject::invokeMethod(this, [this] { selection_just_changed = false; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { selection_just_changed = false; }, Qt::QueuedConnection);
         on_volume_select();
     });
     on(volumes_box, &QListWidget::itemPressed, this, "on_volume_press", [this] { on_volume_press(); });

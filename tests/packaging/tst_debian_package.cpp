@@ -45,8 +45,8 @@ private slots:
         const ToolRun arch = run_tool("dpkg", {"--print-architecture"});
         QVERIFY2(arch.exit_code == 0, arch.err.constData());
 
-        const ToolRun cpack = run_tool(CPACK_COMMAND,
-                                       {"-G", "DEB", "--config", CPACK_CONFIG, "-B", work.path()}, 280000);
+        const ToolRun cpack =
+            run_tool(CPACK_COMMAND, {"-G", "DEB", "--config", CPACK_CONFIG, "-B", work.path()}, 280000);
         QVERIFY2(cpack.exit_code == 0, (cpack.out + cpack.err).constData());
 
         deb = work.filePath(QStringLiteral("vellora_%1_%2.deb")
@@ -63,17 +63,27 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("package");
         // Found in the binary by dpkg-shlibdeps.
-        QTest::newRow("C library") << "Depends" << "libc6";
-        QTest::newRow("Qt widgets") << "Depends" << "libqt6widgets6";
-        QTest::newRow("Qt core") << "Depends" << "libqt6core6";
+        QTest::newRow("C library") << "Depends"
+                                   << "libc6";
+        QTest::newRow("Qt widgets") << "Depends"
+                                    << "libqt6widgets6";
+        QTest::newRow("Qt core") << "Depends"
+                                 << "libqt6core6";
         // Run as child processes or loaded at run time, so named by hand.
-        QTest::newRow("df, findmnt, lsblk, blkid") << "Depends" << "util-linux";
-        QTest::newRow("smartctl") << "Depends" << "smartmontools";
-        QTest::newRow("udisksctl") << "Depends" << "udisks2";
-        QTest::newRow("sudo") << "Depends" << "sudo";
-        QTest::newRow("X11 platform plugin") << "Depends" << "qt6-qpa-plugins";
-        QTest::newRow("Wayland platform plugin") << "Recommends" << "qt6-wayland";
-        QTest::newRow("verdict symbols") << "Recommends" << "fonts-noto-color-emoji";
+        QTest::newRow("df, findmnt, lsblk, blkid") << "Depends"
+                                                   << "util-linux";
+        QTest::newRow("smartctl") << "Depends"
+                                  << "smartmontools";
+        QTest::newRow("udisksctl") << "Depends"
+                                   << "udisks2";
+        QTest::newRow("sudo") << "Depends"
+                              << "sudo";
+        QTest::newRow("X11 platform plugin") << "Depends"
+                                             << "qt6-qpa-plugins";
+        QTest::newRow("Wayland platform plugin") << "Recommends"
+                                                 << "qt6-wayland";
+        QTest::newRow("verdict symbols") << "Recommends"
+                                         << "fonts-noto-color-emoji";
     }
 
     void control_names_dependencies()
@@ -110,9 +120,8 @@ private slots:
         QVERIFY2(list.exit_code == 0, list.err.constData());
         // "-rwxr-xr-x root/root 12345 2024-01-01 00:00 ./usr/bin/vellora"
         const QStringList lines = QString::fromUtf8(list.out).split(QLatin1Char('\n'));
-        const auto entry = std::find_if(lines.begin(), lines.end(), [&](const QString &line) {
-            return line.endsWith(QLatin1Char(' ') + path);
-        });
+        const auto entry = std::find_if(lines.begin(), lines.end(),
+                                        [&](const QString &line) { return line.endsWith(QLatin1Char(' ') + path); });
         QVERIFY2(entry != lines.end(), qPrintable(path + " not in\n" + list.out));
         QVERIFY2(entry->startsWith(QLatin1Char('-')), qPrintable(*entry));
         if (path.contains("/bin/"))
@@ -121,14 +130,13 @@ private slots:
 
     void launcher_names_installed_files()
     {
-        const QHash<QString, QString> entry = desktop_entry_keys(
-            root + "/usr/share/applications/" + QLatin1String(APP_ID) + ".desktop");
+        const QHash<QString, QString> entry =
+            desktop_entry_keys(root + "/usr/share/applications/" + QLatin1String(APP_ID) + ".desktop");
         const QString program = entry.value("Exec").section(QLatin1Char(' '), 0, 0);
         QVERIFY2(!program.contains(QLatin1Char('/')), qPrintable(program));
         const QFileInfo binary(root + "/usr/bin/" + program);
         QVERIFY2(binary.isFile() && binary.isExecutable(), qPrintable(binary.filePath()));
-        QVERIFY(QFile::exists(root + "/usr/share/icons/hicolor/scalable/apps/" + entry.value("Icon")
-                              + ".svg"));
+        QVERIFY(QFile::exists(root + "/usr/share/icons/hicolor/scalable/apps/" + entry.value("Icon") + ".svg"));
     }
 
     void installed_tree_validates()
@@ -157,13 +165,11 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(root + "/usr/bin/vellora", {});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(fakes.call_count("df") >= 1 || program.state() == QProcess::NotRunning,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(fakes.call_count("df") >= 1 || program.state() == QProcess::NotRunning, 60000);
         QVERIFY2(program.state() == QProcess::Running,
                  qPrintable(QStringLiteral("exited with %1").arg(program.exitCode())));
         // Still running its event loop a moment later: no crash after start-up.
-        QVERIFY2(!program.waitForFinished(1000),
-                 qPrintable(QStringLiteral("exited with %1").arg(program.exitCode())));
+        QVERIFY2(!program.waitForFinished(1000), qPrintable(QStringLiteral("exited with %1").arg(program.exitCode())));
         program.kill();
         program.waitForFinished();
     }

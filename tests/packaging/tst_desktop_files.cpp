@@ -41,10 +41,8 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("desktop entry")
-            << "desktop-file-validate" << QStringList{packaged(".desktop")};
-        QTest::newRow("metainfo")
-            << "appstreamcli" << QStringList{"validate", "--no-net", packaged(".metainfo.xml")};
+        QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList{packaged(".desktop")};
+        QTest::newRow("metainfo") << "appstreamcli" << QStringList{"validate", "--no-net", packaged(".metainfo.xml")};
     }
 
     void validators_accept_the_files()
@@ -67,8 +65,7 @@ private slots:
     {
         const QString metainfo = packaged(".metainfo.xml");
         QCOMPARE(xml_element(metainfo, "id"), QLatin1String(APP_ID));
-        QCOMPARE(xml_element(metainfo, "launchable", "desktop-id"),
-                 QLatin1String(APP_ID) + ".desktop");
+        QCOMPARE(xml_element(metainfo, "launchable", "desktop-id"), QLatin1String(APP_ID) + ".desktop");
         QCOMPARE(desktop_entry_keys(packaged(".desktop")).value("Icon"), QLatin1String(APP_ID));
         QVERIFY(QFile::exists(packaged(".svg")));
     }

@@ -30,16 +30,16 @@ void TestDriveAccessReaders::type_answers_data()
                                     << int(TypeComplaint::unknown_bridge) << QStringList{"sat"};
     QTest::newRow("unsupported bridge") << "/dev/sdb: Unsupported USB bridge [0x0781:0x5591 (0x100)]" + usage
                                         << int(TypeComplaint::unsupported_bridge) << QStringList{};
-    QTest::newRow("ambiguous bridge")
-        << "/dev/sdb: USB bridge [0x152d:0x0583] type is ambiguous: 'sat' or 'sntjmicron'" + usage
-        << int(TypeComplaint::ambiguous_bridge) << QStringList{"sat", "sntjmicron"};
+    QTest::newRow("ambiguous bridge") << "/dev/sdb: USB bridge [0x152d:0x0583] type is ambiguous: 'sat' or 'sntjmicron'"
+            + usage << int(TypeComplaint::ambiguous_bridge)
+                                      << QStringList{"sat", "sntjmicron"};
     // A type goes to smartctl as one argument: never an option, never words.
     QTest::newRow("ambiguous between an option and a type")
         << "type is ambiguous: '--help' or 'sat'" << int(TypeComplaint::ambiguous_bridge) << QStringList{};
     QTest::newRow("ambiguous between words")
         << "type is ambiguous: 'sat' or 'a b'" << int(TypeComplaint::ambiguous_bridge) << QStringList{};
-    QTest::newRow("ambiguous, cut short") << "type is ambiguous: 'sat' or 'snt"
-                                          << int(TypeComplaint::ambiguous_bridge) << QStringList{};
+    QTest::newRow("ambiguous, cut short")
+        << "type is ambiguous: 'sat' or 'snt" << int(TypeComplaint::ambiguous_bridge) << QStringList{};
     QTest::newRow("no device type") << "/dev/vda: Unable to detect device type" + usage
                                     << int(TypeComplaint::undetectable) << QStringList{};
     QTest::newRow("a report") << "=== START OF INFORMATION SECTION ===\nDevice Model: X\n"
@@ -60,18 +60,17 @@ void TestDriveAccessReaders::mounted_file_systems_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<Mounts>("mounted");
 
-    QTest::newRow("partitions, some mounted")
-        << "/dev/sdb \n/dev/sdb1 /media/u/A\n/dev/sdb2 \n/dev/sdb3 /srv\n"
-        << Mounts{{"/dev/sdb1", "/media/u/A"}, {"/dev/sdb3", "/srv"}};
-    QTest::newRow("escaped blank, backslash and letter")
-        << "/dev/sdb1 /media/u/My\\x20Disk\\x5cold\\xc3\\xa4\r\n"
-        << Mounts{{"/dev/sdb1", "/media/u/My Disk\\oldä"}};
+    QTest::newRow("partitions, some mounted") << "/dev/sdb \n/dev/sdb1 /media/u/A\n/dev/sdb2 \n/dev/sdb3 /srv\n"
+                                              << Mounts{{"/dev/sdb1", "/media/u/A"}, {"/dev/sdb3", "/srv"}};
+    QTest::newRow("escaped blank, backslash and letter") << "/dev/sdb1 /media/u/My\\x20Disk\\x5cold\\xc3\\xa4\r\n"
+                                                         << Mounts{{"/dev/sdb1", "/media/u/My Disk\\oldä"}};
     QTest::newRow("a backslash that escapes nothing")
         << "/dev/sdb1 /m/a\\xZZ\\x4" << Mounts{{"/dev/sdb1", "/m/a\\xZZ\\x4"}};
     QTest::newRow("whole disk mounted") << "/dev/sdc /mnt/c\n" << Mounts{{"/dev/sdc", "/mnt/c"}};
     QTest::newRow("swap is no file system") << "/dev/sdb \n/dev/sdb1 [SWAP]\n" << Mounts{};
     QTest::newRow("a device under two parents, once")
-        << "/dev/sdb \n/dev/sdb1 \n/dev/md0 /data\n/dev/sdb2 \n/dev/md0 /data\n" << Mounts{{"/dev/md0", "/data"}};
+        << "/dev/sdb \n/dev/sdb1 \n/dev/md0 /data\n/dev/sdb2 \n/dev/md0 /data\n"
+        << Mounts{{"/dev/md0", "/data"}};
     QTest::newRow("lsblk's message") << "lsblk: /dev/sdX: not a block device" << Mounts{};
     QTest::newRow("nothing") << "" << Mounts{};
 }

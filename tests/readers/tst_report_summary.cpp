@@ -42,8 +42,7 @@ QString mid_life(const QString &hours)
 
 QString young(const QString &hours)
 {
-    return QStringLiteral("Drive has %1 hours").arg(hours)
-        + QString::fromUtf16(u" \u2013 relatively young, low wear.");
+    return QStringLiteral("Drive has %1 hours").arg(hours) + QString::fromUtf16(u" \u2013 relatively young, low wear.");
 }
 
 QString temperature(const QString &celsius, const char16_t *comment)
@@ -156,7 +155,8 @@ QString wear_past_end(const QString &percent)
 QString spare_at_limit(const QString &left, const QString &limit)
 {
     return QStringLiteral("{fail} Spare blocks: %1 % left").arg(left)
-        + QString::fromUtf16(u" \u2013 at or below the drive's limit of ") + limit + QStringLiteral(" %, replace soon.");
+        + QString::fromUtf16(u" \u2013 at or below the drive's limit of ") + limit
+        + QStringLiteral(" %, replace soon.");
 }
 
 QString spare_above_limit(const QString &left, const QString &limit)
@@ -211,8 +211,7 @@ void TestReportSummary::rules_data()
     QTest::addColumn<QString>("report");
     QTest::addColumn<QString>("summary");
 
-    QTest::newRow("runner without password") << QString::fromUtf16(u"\u26A0 No sudo password set.")
-                                             << NO_TEMPERATURE;
+    QTest::newRow("runner without password") << QString::fromUtf16(u"\u26A0 No sudo password set.") << NO_TEMPERATURE;
     QTest::newRow("empty") << QString() << NO_TEMPERATURE;
     QTest::newRow("USB bridge smartctl cannot read")
         << QStringLiteral("/dev/sdb: Unknown USB bridge [0x152d:0x0578 (0x209)]\n"
@@ -220,7 +219,7 @@ void TestReportSummary::rules_data()
         << NO_TEMPERATURE;
     QTest::newRow("healthy old drive, four lines in order")
         << QStringLiteral("SMART overall-health self-assessment test result: PASSED\n") + reallocated_row("0")
-               + hours_row("30500") + temperature_row("36 (Min/Max 20/41)")
+            + hours_row("30500") + temperature_row("36 (Min/Max 20/41)")
         << lines({MEDIA_EXCELLENT, beyond_design_life("30500"), temperature("36", NORMAL), PASSED});
 
     // Remapped sectors: the first Reallocated_Sector_Ct line alone decides.
@@ -228,18 +227,18 @@ void TestReportSummary::rules_data()
                                    << lines({MEDIA_REALLOCATED, reallocated("8"), NO_TEMPERATURE});
     QTest::newRow("second reallocated line never read")
         << reallocated_row("16 (Average 3)") + reallocated_row("8") << NO_TEMPERATURE;
-    QTest::newRow("reallocated with plus sign") << reallocated_row("+8")
-                                                << lines({MEDIA_REALLOCATED, reallocated("8"), NO_TEMPERATURE});
-    QTest::newRow("reallocated with leading zeros") << reallocated_row("008")
-                                                    << lines({MEDIA_REALLOCATED, reallocated("8"), NO_TEMPERATURE});
+    QTest::newRow("reallocated with plus sign")
+        << reallocated_row("+8") << lines({MEDIA_REALLOCATED, reallocated("8"), NO_TEMPERATURE});
+    QTest::newRow("reallocated with leading zeros")
+        << reallocated_row("008") << lines({MEDIA_REALLOCATED, reallocated("8"), NO_TEMPERATURE});
     QTest::newRow("minus zero is zero") << reallocated_row("-0") << lines({MEDIA_EXCELLENT, NO_TEMPERATURE});
     QTest::newRow("negative count") << reallocated_row("-3")
                                     << lines({MEDIA_REALLOCATED, reallocated("-3"), NO_TEMPERATURE});
     QTest::newRow("name in another letter case") << QStringLiteral("reallocated_sector_ct 8\n") << NO_TEMPERATURE;
     QTest::newRow("sign alone") << reallocated_row("-") << NO_TEMPERATURE;
-    QTest::newRow("digits of another script")
-        << reallocated_row(QString::fromUtf16(u"\u0668")) + hours_row(QString::fromUtf16(u"\uFF13\uFF10\uFF10\uFF10\uFF11"))
-        << NO_TEMPERATURE;
+    QTest::newRow("digits of another script") << reallocated_row(QString::fromUtf16(u"\u0668"))
+            + hours_row(QString::fromUtf16(u"\uFF13\uFF10\uFF10\uFF10\uFF11"))
+                                              << NO_TEMPERATURE;
     QTest::newRow("no-break space is not a separator")
         << reallocated_row(QString::fromUtf16(u"\u00A08")) << NO_TEMPERATURE;
     QTest::newRow("trailing white space after the value")
@@ -251,9 +250,8 @@ void TestReportSummary::rules_data()
     QTest::newRow("20001 hours") << hours_row("20001") << lines({mid_life("20001"), NO_TEMPERATURE});
     QTest::newRow("30000 hours") << hours_row("30000") << lines({mid_life("30000"), NO_TEMPERATURE});
     QTest::newRow("30001 hours") << hours_row("30001") << lines({beyond_design_life("30001"), NO_TEMPERATURE});
-    QTest::newRow("last parsable hours line wins")
-        << hours_row("100") + hours_row("35000") + hours_row("81386h+02m+59.670s")
-        << lines({beyond_design_life("35000"), NO_TEMPERATURE});
+    QTest::newRow("last parsable hours line wins") << hours_row("100") + hours_row("35000")
+            + hours_row("81386h+02m+59.670s") << lines({beyond_design_life("35000"), NO_TEMPERATURE});
     QTest::newRow("hours and minutes only") << hours_row("81386h+02m+59.670s") << NO_TEMPERATURE;
     QTest::newRow("hours beyond 64 bits")
         << hours_row("123456789012345678901234567890")
@@ -265,14 +263,12 @@ void TestReportSummary::rules_data()
     QTest::newRow("hours with plus sign") << hours_row("+20001") << lines({mid_life("20001"), NO_TEMPERATURE});
 
     // Temperature: the first line naming it that holds a digit ends the search.
-    QTest::newRow("raw column with min and max") << temperature_row("36 (Min/Max 20/41)")
-                                                 << temperature("36", NORMAL);
+    QTest::newRow("raw column with min and max") << temperature_row("36 (Min/Max 20/41)") << temperature("36", NORMAL);
     QTest::newRow("raw column ends the line") << temperature_row("35") << temperature("35", COOL);
     QTest::newRow("raw column with trailing blanks") << temperature_row("46  \t") << temperature("46", WARM);
     QTest::newRow("raw column 95 is not limited to 80") << temperature_row("95") << temperature("95", TOO_HIGH);
-    QTest::newRow("raw column of any size")
-        << temperature_row("000123456789012345678901234567890 (Min/Max 1/2)")
-        << temperature("123456789012345678901234567890", TOO_HIGH);
+    QTest::newRow("raw column of any size") << temperature_row("000123456789012345678901234567890 (Min/Max 1/2)")
+                                            << temperature("123456789012345678901234567890", TOO_HIGH);
     QTest::newRow("first raw column on the line")
         << QStringLiteral("Temperature -  30 (x) - 50\n") << temperature("30", COOL);
     QTest::newRow("value not ending the column falls back to 0..80")
@@ -300,8 +296,7 @@ void TestReportSummary::rules_data()
     QTest::newRow("60 is high") << temperature_row("60") << temperature("60", HIGH);
     QTest::newRow("61 is too high") << temperature_row("61") << temperature("61", TOO_HIGH);
     QTest::newRow("0 is cool") << QStringLiteral("Temperature: 0\n") << temperature("0", COOL);
-    QTest::newRow("80 is the last bare value") << QStringLiteral("Temperature: 80\n")
-                                               << temperature("80", TOO_HIGH);
+    QTest::newRow("80 is the last bare value") << QStringLiteral("Temperature: 80\n") << temperature("80", TOO_HIGH);
     QTest::newRow("81 is no bare value") << QStringLiteral("Temperature: 81\n") << NO_TEMPERATURE;
 
     // Past its threshold, an attribute's WHEN_FAILED value stands where the hyphen did.
@@ -327,9 +322,8 @@ void TestReportSummary::rules_data()
                                     << temperature("84", TOO_HIGH);
     QTest::newRow("hot SAS drive") << QStringLiteral("Current Drive Temperature:     85 C \t\n")
                                    << temperature("85", TOO_HIGH);
-    QTest::newRow("degrees beyond 64 bits")
-        << QStringLiteral("Temperature: 123456789012345678901234567890 Celsius\n")
-        << temperature("123456789012345678901234567890", TOO_HIGH);
+    QTest::newRow("degrees beyond 64 bits") << QStringLiteral("Temperature: 123456789012345678901234567890 Celsius\n")
+                                            << temperature("123456789012345678901234567890", TOO_HIGH);
     QTest::newRow("unit glued to the degrees") << QStringLiteral("Temperature: 84C\n") << NO_TEMPERATURE;
     QTest::newRow("unit in lower case") << QStringLiteral("Temperature: 84 celsius\n") << NO_TEMPERATURE;
     QTest::newRow("degrees glued to the label") << QStringLiteral("Temperature:84 C\n") << NO_TEMPERATURE;
@@ -337,31 +331,30 @@ void TestReportSummary::rules_data()
         << QStringLiteral("Temperature - 30 (x) 99 C\n") << temperature("30", COOL);
 
     // Overall health, from smartctl's verdict lines only.
-    QTest::newRow("WHEN_FAILED heading without verdict")
-        << QStringLiteral("ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH TYPE      UPDATED  WHEN_FAILED RAW_VALUE\n")
-        << NO_TEMPERATURE;
+    QTest::newRow("WHEN_FAILED heading without verdict") << QStringLiteral(
+        "ID# ATTRIBUTE_NAME          FLAG     VALUE WORST THRESH TYPE      UPDATED  WHEN_FAILED RAW_VALUE\n")
+                                                         << NO_TEMPERATURE;
     QTest::newRow("verdict PASSED") << OVERALL_HEALTH + "PASSED\n" << lines({NO_TEMPERATURE, PASSED});
     QTest::newRow("verdict FAILED!") << OVERALL_HEALTH + "FAILED!\n" << lines({NO_TEMPERATURE, FAILED});
     QTest::newRow("indented verdict") << " \t" + OVERALL_HEALTH + "PASSED\n" << lines({NO_TEMPERATURE, PASSED});
     QTest::newRow("verdict without a word") << OVERALL_HEALTH + "UNKNOWN\n" << NO_TEMPERATURE;
-    QTest::newRow("PASSED outside a verdict line")
-        << QStringLiteral("Device Model:     TEST PASSED 1\n") + OVERALL_HEALTH + "UNKNOWN\n" << NO_TEMPERATURE;
+    QTest::newRow("PASSED outside a verdict line") << QStringLiteral("Device Model:     TEST PASSED 1\n")
+            + OVERALL_HEALTH + "UNKNOWN\n" << NO_TEMPERATURE;
     QTest::newRow("verdict label inside a line") << "Note: " + OVERALL_HEALTH + "FAILED\n" << NO_TEMPERATURE;
-    QTest::newRow("FAILED wins over an earlier PASSED")
-        << OVERALL_HEALTH + "PASSED\n" + OVERALL_HEALTH + "FAILED!\n" << lines({NO_TEMPERATURE, FAILED});
-    QTest::newRow("FAILED wins over a later PASSED")
-        << OVERALL_HEALTH + "FAILED!\n" + OVERALL_HEALTH + "PASSED\n" << lines({NO_TEMPERATURE, FAILED});
+    QTest::newRow("FAILED wins over an earlier PASSED") << OVERALL_HEALTH + "PASSED\n" + OVERALL_HEALTH + "FAILED!\n"
+                                                        << lines({NO_TEMPERATURE, FAILED});
+    QTest::newRow("FAILED wins over a later PASSED") << OVERALL_HEALTH + "FAILED!\n" + OVERALL_HEALTH + "PASSED\n"
+                                                     << lines({NO_TEMPERATURE, FAILED});
     QTest::newRow("SAS health OK") << QStringLiteral("SMART Health Status: OK\n") << lines({NO_TEMPERATURE, PASSED});
-    QTest::newRow("SAS health OK among blanks") << QStringLiteral("SMART Health Status:   OK \t\n")
-                                                << lines({NO_TEMPERATURE, PASSED});
+    QTest::newRow("SAS health OK among blanks")
+        << QStringLiteral("SMART Health Status:   OK \t\n") << lines({NO_TEMPERATURE, PASSED});
     QTest::newRow("SAS failure prediction")
         << QStringLiteral("SMART Health Status: FAILURE PREDICTION THRESHOLD EXCEEDED [asc=5d, ascq=10]\n")
         << lines({NO_TEMPERATURE, FAILED});
-    QTest::newRow("SAS health ok in lower case") << QStringLiteral("SMART Health Status: ok\n")
-                                                 << lines({NO_TEMPERATURE, FAILED});
+    QTest::newRow("SAS health ok in lower case")
+        << QStringLiteral("SMART Health Status: ok\n") << lines({NO_TEMPERATURE, FAILED});
     QTest::newRow("SAS health without status") << QStringLiteral("SMART Health Status:   \n") << NO_TEMPERATURE;
-    QTest::newRow("SAS label in another letter case") << QStringLiteral("SMART health status: OK\n")
-                                                      << NO_TEMPERATURE;
+    QTest::newRow("SAS label in another letter case") << QStringLiteral("SMART health status: OK\n") << NO_TEMPERATURE;
     QTest::newRow("SAS failure wins over a PASSED verdict")
         << OVERALL_HEALTH + "PASSED\nSMART Health Status: LOGICAL UNIT FAILURE PREDICTION\n"
         << lines({NO_TEMPERATURE, FAILED});
@@ -374,30 +367,27 @@ void TestReportSummary::rules_data()
     QTest::newRow("grown defects beyond 64 bits")
         << QStringLiteral("Elements in grown defect list: 123456789012345678901234567890\n")
         << lines({MEDIA_REALLOCATED, reallocated("123456789012345678901234567890"), NO_TEMPERATURE});
-    QTest::newRow("grown defects not a plain number") << QStringLiteral("Elements in grown defect list: +3\n")
-                                                      << NO_TEMPERATURE;
+    QTest::newRow("grown defects not a plain number")
+        << QStringLiteral("Elements in grown defect list: +3\n") << NO_TEMPERATURE;
     QTest::newRow("first grown defect line decides")
-        << QStringLiteral("Elements in grown defect list: n/a\nElements in grown defect list: 3\n")
-        << NO_TEMPERATURE;
+        << QStringLiteral("Elements in grown defect list: n/a\nElements in grown defect list: 3\n") << NO_TEMPERATURE;
     QTest::newRow("Reallocated_Sector_Ct line hides the grown defects")
-        << reallocated_row("16 (Average 3)") + QStringLiteral("Elements in grown defect list: 3\n")
-        << NO_TEMPERATURE;
+        << reallocated_row("16 (Average 3)") + QStringLiteral("Elements in grown defect list: 3\n") << NO_TEMPERATURE;
 
     // NVMe and SAS hours, when no Power_On_Hours line gave a value.
-    QTest::newRow("NVMe hours with separators") << QStringLiteral("Power On Hours:                     10,093\n")
-                                                << lines({young("10093"), NO_TEMPERATURE});
-    QTest::newRow("NVMe hours without separators") << QStringLiteral("Power On Hours: 30001\n")
-                                                   << lines({beyond_design_life("30001"), NO_TEMPERATURE});
+    QTest::newRow("NVMe hours with separators")
+        << QStringLiteral("Power On Hours:                     10,093\n") << lines({young("10093"), NO_TEMPERATURE});
+    QTest::newRow("NVMe hours without separators")
+        << QStringLiteral("Power On Hours: 30001\n") << lines({beyond_design_life("30001"), NO_TEMPERATURE});
     QTest::newRow("NVMe hours beyond 64 bits")
         << QStringLiteral("Power On Hours: 123,456,789,012,345,678,901,234\n")
         << lines({beyond_design_life("123456789012345678901234"), NO_TEMPERATURE});
     QTest::newRow("NVMe hours with a short group") << QStringLiteral("Power On Hours: 10,09\n") << NO_TEMPERATURE;
     QTest::newRow("NVMe hours with a long group") << QStringLiteral("Power On Hours: 1,0093\n") << NO_TEMPERATURE;
-    QTest::newRow("NVMe hours with a long first group") << QStringLiteral("Power On Hours: 1000,093\n")
-                                                        << NO_TEMPERATURE;
-    QTest::newRow("SAS hours and minutes")
-        << QStringLiteral("Accumulated power on time, hours:minutes 16003:18\n")
-        << lines({young("16003"), NO_TEMPERATURE});
+    QTest::newRow("NVMe hours with a long first group")
+        << QStringLiteral("Power On Hours: 1000,093\n") << NO_TEMPERATURE;
+    QTest::newRow("SAS hours and minutes") << QStringLiteral("Accumulated power on time, hours:minutes 16003:18\n")
+                                           << lines({young("16003"), NO_TEMPERATURE});
     QTest::newRow("SAS hours without minutes")
         << QStringLiteral("Accumulated power on time, hours:minutes 16003\n") << NO_TEMPERATURE;
     QTest::newRow("Power_On_Hours row comes first")
@@ -425,23 +415,22 @@ void TestReportSummary::drive_condition_lines_data()
     QTest::addColumn<QStringList>("styled_lines");
 
     QTest::newRow("no critical warning") << critical_warning("0x00") << QStringList();
-    QTest::newRow("spare below its limit") << critical_warning("0x01")
-                                           << QStringList{warned("spare space below its limit")};
-    QTest::newRow("temperature out of limits") << critical_warning("0x02")
-                                               << QStringList{warned("temperature outside its limits")};
+    QTest::newRow("spare below its limit")
+        << critical_warning("0x01") << QStringList{warned("spare space below its limit")};
+    QTest::newRow("temperature out of limits")
+        << critical_warning("0x02") << QStringList{warned("temperature outside its limits")};
     QTest::newRow("every known warning bit")
         << critical_warning("0x3f")
         << QStringList{warned("spare space below its limit, temperature outside its limits, reliability degraded, "
                               "switched to read-only, volatile memory backup failed, persistent memory read-only")};
-    QTest::newRow("known and unknown bits") << critical_warning("0xC4")
-                                            << QStringList{warned("reliability degraded, unknown warning bits 0xc0")};
+    QTest::newRow("known and unknown bits")
+        << critical_warning("0xC4") << QStringList{warned("reliability degraded, unknown warning bits 0xc0")};
     QTest::newRow("unknown bit alone") << critical_warning("0x40") << QStringList{warned("unknown warning bits 0x40")};
     QTest::newRow("warning of one digit") << critical_warning("0x4") << QStringList();
     QTest::newRow("warning not hexadecimal") << critical_warning("0x0g") << QStringList();
-    QTest::newRow("warning label in another letter case") << QStringLiteral("Critical warning: 0x04\n")
-                                                          << QStringList();
-    QTest::newRow("first warning line decides") << critical_warning("0x00") + critical_warning("0x04")
-                                                << QStringList();
+    QTest::newRow("warning label in another letter case")
+        << QStringLiteral("Critical warning: 0x04\n") << QStringList();
+    QTest::newRow("first warning line decides") << critical_warning("0x00") + critical_warning("0x04") << QStringList();
 
     QTest::newRow("79 % used") << percentage_used("79%") << QStringList{wear("79")};
     QTest::newRow("80 % used") << percentage_used("80%") << QStringList{wear_nearing_end("80")};
@@ -451,32 +440,31 @@ void TestReportSummary::drive_condition_lines_data()
                                          << QStringList{wear_past_end("123456789012345678901234567890")};
     QTest::newRow("SAS endurance used") << QStringLiteral("Percentage used endurance indicator: 85%\n")
                                         << QStringList{wear_nearing_end("85")};
-    QTest::newRow("first wear label decides")
-        << QStringLiteral("Percentage used endurance indicator: 5%\n") + percentage_used("95%")
-        << QStringList{wear("5")};
+    QTest::newRow("first wear label decides") << QStringLiteral("Percentage used endurance indicator: 5%\n")
+            + percentage_used("95%") << QStringList{wear("5")};
     QTest::newRow("used without percent sign") << percentage_used("12") << QStringList();
 
     QTest::newRow("spare at its limit") << spare("10%") + spare_threshold("10%")
                                         << QStringList{spare_at_limit("10", "10")};
-    QTest::newRow("spare above its limit") << spare_threshold("10%") + spare("11%")
-                                           << QStringList{spare_above_limit("11", "10")};
+    QTest::newRow("spare above its limit")
+        << spare_threshold("10%") + spare("11%") << QStringList{spare_above_limit("11", "10")};
     QTest::newRow("spare limits beyond 64 bits")
         << spare("99999999999999999999%") + spare_threshold("100000000000000000000%")
         << QStringList{spare_at_limit("99999999999999999999", "100000000000000000000")};
     QTest::newRow("spare without limit") << spare("50%") << QStringList{"{} Spare blocks: 50 % left."};
-    QTest::newRow("spare with an unreadable limit") << spare("50%") + spare_threshold("n/a")
-                                                    << QStringList{"{} Spare blocks: 50 % left."};
+    QTest::newRow("spare with an unreadable limit")
+        << spare("50%") + spare_threshold("n/a") << QStringList{"{} Spare blocks: 50 % left."};
     QTest::newRow("limit without spare") << spare_threshold("10%") << QStringList();
 
     QTest::newRow("no media errors") << media_errors("0") << QStringList{NO_MEDIA_ERRORS};
     QTest::newRow("media errors with separators") << media_errors("1,234") << QStringList{media_error_count("1234")};
-    QTest::newRow("media errors beyond 64 bits") << media_errors("123,456,789,012,345,678,901")
-                                                 << QStringList{media_error_count("123456789012345678901")};
+    QTest::newRow("media errors beyond 64 bits")
+        << media_errors("123,456,789,012,345,678,901") << QStringList{media_error_count("123456789012345678901")};
     QTest::newRow("media errors badly grouped") << media_errors("12,34") << QStringList();
 
     const QString nvme_temperature = QStringLiteral("Temperature:                        %1 Celsius\n");
-    QTest::newRow("below the NVMe limit") << nvme_temperature.arg(83) + warning_threshold("84 Celsius")
-                                          << QStringList{below_limit("84")};
+    QTest::newRow("below the NVMe limit")
+        << nvme_temperature.arg(83) + warning_threshold("84 Celsius") << QStringList{below_limit("84")};
     QTest::newRow("at the NVMe limit") << warning_threshold("84 Celsius") + nvme_temperature.arg(84)
                                        << QStringList{at_limit("84")};
     QTest::newRow("below the SAS trip temperature")
@@ -490,7 +478,7 @@ void TestReportSummary::drive_condition_lines_data()
 
     QTest::newRow("all five, in their order")
         << warning_threshold("70 Celsius") + media_errors("0") + spare_threshold("10%") + spare("5%")
-               + percentage_used("100%") + critical_warning("0x01") + nvme_temperature.arg(71)
+            + percentage_used("100%") + critical_warning("0x01") + nvme_temperature.arg(71)
         << QStringList{warned("spare space below its limit"), wear_past_end("100"), spare_at_limit("5", "10"),
                        NO_MEDIA_ERRORS, at_limit("70")};
 }
@@ -508,57 +496,78 @@ void TestReportSummary::real_reports_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("summary");
 
-    QTest::newRow("ATA drive past 30000 hours") << "report-ata-hdd-passed-over-30000h.txt"
+    QTest::newRow("ATA drive past 30000 hours")
+        << "report-ata-hdd-passed-over-30000h.txt"
         << QStringList{MEDIA_EXCELLENT, beyond_design_life("33730"), temperature("47", WARM), PASSED};
-    QTest::newRow("ATA drive with reallocated sectors") << "report-ata-hdd-reallocated.txt"
+    QTest::newRow("ATA drive with reallocated sectors")
+        << "report-ata-hdd-reallocated.txt"
         << QStringList{MEDIA_REALLOCATED, reallocated("1156"), beyond_design_life("40033"), temperature("25", COOL),
                        PASSED};
-    QTest::newRow("ATA drive failing its health check") << "report-ata-hdd-health-failed.txt"
+    QTest::newRow("ATA drive failing its health check")
+        << "report-ata-hdd-health-failed.txt"
         << QStringList{MEDIA_REALLOCATED, reallocated("662"), young("14516"), temperature("35", COOL), FAILED};
-    QTest::newRow("ATA drive in mid-life") << "report-ata-hdd-mid-life.txt"
+    QTest::newRow("ATA drive in mid-life")
+        << "report-ata-hdd-mid-life.txt"
         << QStringList{MEDIA_EXCELLENT, mid_life("21184"), temperature("36", NORMAL), PASSED};
-    QTest::newRow("WHEN_FAILED layout, passing") << "report-ata-hdd-when-failed-column-passed.txt"
+    QTest::newRow("WHEN_FAILED layout, passing")
+        << "report-ata-hdd-when-failed-column-passed.txt"
         << QStringList{MEDIA_EXCELLENT, beyond_design_life("41151"), temperature("35", COOL), PASSED};
-    QTest::newRow("WHEN_FAILED layout, failing") << "report-ata-hdd-when-failed-column-failed.txt"
+    QTest::newRow("WHEN_FAILED layout, failing")
+        << "report-ata-hdd-when-failed-column-failed.txt"
         << QStringList{MEDIA_EXCELLENT, young("57"), temperature("30", COOL), FAILED};
-    QTest::newRow("ATA drive with In_the_past temperature") << "report-ata-hdd-in-the-past-temperature.txt"
+    QTest::newRow("ATA drive with In_the_past temperature")
+        << "report-ata-hdd-in-the-past-temperature.txt"
         << QStringList{MEDIA_REALLOCATED, reallocated("4095"), young("7898"), temperature("45", NORMAL), FAILED};
     QTest::newRow("ATA drive that overheated in the past")
         << "report-ata-hdd-past-temperature-with-zero-remark.txt"
         << QStringList{MEDIA_REALLOCATED, reallocated("2047"), young("7043"), temperature("28", COOL), FAILED};
-    QTest::newRow("attribute table without verdict") << "report-attributes-without-verdict.txt"
+    QTest::newRow("attribute table without verdict")
+        << "report-attributes-without-verdict.txt"
         << QStringList{MEDIA_EXCELLENT, beyond_design_life("45081"), temperature("24", COOL)};
     QTest::newRow("NVMe drive") << "report-nvme.txt"
-        << QStringList{young("1281"), temperature("43", NORMAL), PASSED, wear("1"), spare_above_limit("100", "10"),
-                       NO_MEDIA_ERRORS};
+                                << QStringList{young("1281"), temperature("43", NORMAL),      PASSED,
+                                               wear("1"),     spare_above_limit("100", "10"), NO_MEDIA_ERRORS};
     QTest::newRow("NVMe drive worn out, without spare")
         << "report-nvme-temperature-dash.txt"
-        << QStringList{young("0"), temperature("0", COOL), PASSED, wear_past_end("255"), spare_at_limit("0", "10"),
-                       NO_MEDIA_ERRORS};
+        << QStringList{young("0"),           temperature("0", COOL),    PASSED,
+                       wear_past_end("255"), spare_at_limit("0", "10"), NO_MEDIA_ERRORS};
     QTest::newRow("NVMe warning 0x04 with media errors") << "report-nvme-warning-reliability-media-errors.txt"
-        << QStringList{young("10348"), temperature("54", WARM), FAILED, warned("reliability degraded"), wear("0"),
-                       spare_above_limit("100", "10"), media_error_count("384")};
-    QTest::newRow("NVMe warning 0x08, past its rated life") << "report-nvme-warning-read-only-worn-out.txt"
-        << QStringList{mid_life("27428"), temperature("23", COOL), FAILED, warned("switched to read-only"),
-                       wear_past_end("105"), spare_above_limit("100", "10"), NO_MEDIA_ERRORS};
+                                                         << QStringList{young("10348"),
+                                                                        temperature("54", WARM),
+                                                                        FAILED,
+                                                                        warned("reliability degraded"),
+                                                                        wear("0"),
+                                                                        spare_above_limit("100", "10"),
+                                                                        media_error_count("384")};
+    QTest::newRow("NVMe warning 0x08, past its rated life")
+        << "report-nvme-warning-read-only-worn-out.txt"
+        << QStringList{
+               mid_life("27428"),    temperature("23", COOL),        FAILED,         warned("switched to read-only"),
+               wear_past_end("105"), spare_above_limit("100", "10"), NO_MEDIA_ERRORS};
     QTest::newRow("NVMe warning 0x09") << "report-nvme-warning-spare-and-read-only.txt"
-        << QStringList{young("6038"), temperature("38", NORMAL), PASSED,
-                       warned("spare space below its limit, switched to read-only"), wear("16"),
-                       spare_above_limit("100", "10"), NO_MEDIA_ERRORS};
+                                       << QStringList{young("6038"),
+                                                      temperature("38", NORMAL),
+                                                      PASSED,
+                                                      warned("spare space below its limit, switched to read-only"),
+                                                      wear("16"),
+                                                      spare_above_limit("100", "10"),
+                                                      NO_MEDIA_ERRORS};
     QTest::newRow("SAS drive") << "report-sas.txt"
-        << QStringList{MEDIA_EXCELLENT, temperature("34", COOL), PASSED, below_limit("85")};
-    QTest::newRow("SAS drive with hours and minutes") << "report-sas-hours-minutes.txt"
+                               << QStringList{MEDIA_EXCELLENT, temperature("34", COOL), PASSED, below_limit("85")};
+    QTest::newRow("SAS drive with hours and minutes")
+        << "report-sas-hours-minutes.txt"
         << QStringList{MEDIA_EXCELLENT, young("16003"), temperature("37", NORMAL), PASSED, below_limit("63")};
-    QTest::newRow("SSD with raw temperature 128") << "report-ssd-raw-temperature-over-80.txt"
-        << QStringList{temperature("128", TOO_HIGH), PASSED};
-    QTest::newRow("SSD with negative raw temperature") << "report-ssd-negative-raw-temperature.txt"
+    QTest::newRow("SSD with raw temperature 128")
+        << "report-ssd-raw-temperature-over-80.txt" << QStringList{temperature("128", TOO_HIGH), PASSED};
+    QTest::newRow("SSD with negative raw temperature")
+        << "report-ssd-negative-raw-temperature.txt"
         << QStringList{beyond_design_life("65932"), temperature("44", NORMAL), PASSED};
-    QTest::newRow("SSD with Past in the failure column") << "report-ssd-past-column-temperature.txt"
-        << QStringList{young("3397"), temperature("37", NORMAL), PASSED};
-    QTest::newRow("SSD with NOW in the failure column") << "report-ssd-now-column-temperature.txt"
-        << QStringList{young("10353"), temperature("60", HIGH), PASSED};
-    QTest::newRow("SSD without temperature") << "report-ssd-no-temperature.txt"
-        << QStringList{beyond_design_life("56491"), NO_TEMPERATURE, PASSED};
+    QTest::newRow("SSD with Past in the failure column")
+        << "report-ssd-past-column-temperature.txt" << QStringList{young("3397"), temperature("37", NORMAL), PASSED};
+    QTest::newRow("SSD with NOW in the failure column")
+        << "report-ssd-now-column-temperature.txt" << QStringList{young("10353"), temperature("60", HIGH), PASSED};
+    QTest::newRow("SSD without temperature")
+        << "report-ssd-no-temperature.txt" << QStringList{beyond_design_life("56491"), NO_TEMPERATURE, PASSED};
 }
 
 void TestReportSummary::real_reports()
@@ -613,21 +622,22 @@ void TestReportSummary::large_inputs_data()
     QTest::newRow("10 MiB digit run that is no column")
         << MakeText([=] { return QStringLiteral("Temperature - ") + huge_number + QStringLiteral("x 33"); })
         << temperature("33", COOL);
-    QTest::newRow("10 MiB power-on hours") << MakeText([=] { return hours_row(huge_number); })
-                                           << lines({beyond_design_life(huge_number), NO_TEMPERATURE});
+    QTest::newRow("10 MiB power-on hours")
+        << MakeText([=] { return hours_row(huge_number); }) << lines({beyond_design_life(huge_number), NO_TEMPERATURE});
     QTest::newRow("10 MiB of WHEN_FAILED values")
         << MakeText([] { return QStringLiteral("Temperature ") + QStringLiteral("Past 1x ").repeated(TEN_MIB / 8); })
         << temperature("1", COOL);
-    QTest::newRow("10 MiB line of verdict labels")
-        << MakeText([] { return QStringLiteral("x ") + QStringLiteral("SMART Health Status: FAILED ").repeated(TEN_MIB / 28); })
-        << NO_TEMPERATURE;
+    QTest::newRow("10 MiB line of verdict labels") << MakeText([] {
+        return QStringLiteral("x ") + QStringLiteral("SMART Health Status: FAILED ").repeated(TEN_MIB / 28);
+    }) << NO_TEMPERATURE;
     QTest::newRow("10 MiB of blanks before a verdict")
         << MakeText([] { return QString(TEN_MIB, u' ') + QStringLiteral("SMART Health Status: OK"); })
         << lines({NO_TEMPERATURE, PASSED});
     QTest::newRow("10 MiB media error count with separators")
         << MakeText([] { return media_errors(QStringLiteral("1") + QStringLiteral(",234").repeated(TEN_MIB / 4)); })
-        << lines({NO_TEMPERATURE, QStringLiteral("Media errors: 1") + QStringLiteral("234").repeated(TEN_MIB / 4)
-                                      + QString::fromUtf16(u" \u2013 the drive could not read back some stored data.")});
+        << lines({NO_TEMPERATURE,
+                  QStringLiteral("Media errors: 1") + QStringLiteral("234").repeated(TEN_MIB / 4)
+                      + QString::fromUtf16(u" \u2013 the drive could not read back some stored data.")});
 
     // A report repeated to 64 MiB reads as the report itself: the first
     // reallocated and temperature lines, the last hours line, the same health.
@@ -644,9 +654,9 @@ void TestReportSummary::large_inputs_data()
         QStringDecoder utf8(QStringDecoder::Utf8);
         return QString::fromLatin1(bytes.repeated(1000)) + QString(utf8(bytes.repeated(1000)));
     }) << NO_TEMPERATURE;
-    QTest::newRow("lone surrogates")
-        << MakeText([] { return QString::fromUtf16(u"\xD800 Temperature \xDC00 - 4\xDBFF"); })
-        << temperature("4", COOL);
+    QTest::newRow("lone surrogates") << MakeText([] {
+        return QString::fromUtf16(u"\xD800 Temperature \xDC00 - 4\xDBFF");
+    }) << temperature("4", COOL);
 }
 
 void TestReportSummary::large_inputs()

@@ -8,9 +8,9 @@ using namespace vellora;
 
 namespace {
 
-const QString BANNER = QStringLiteral(
-    "smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0-18-amd64] (local build)\n"
-    "Copyright (C) 2002-22, Bruce Allen, Christian Franke, www.smartmontools.org\n\n");
+const QString BANNER =
+    QStringLiteral("smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0-18-amd64] (local build)\n"
+                   "Copyright (C) 2002-22, Bruce Allen, Christian Franke, www.smartmontools.org\n\n");
 
 // The status lines of smartctl -c while a test runs, as smartctl 7.3 prints them.
 QString running(int status, int percent)
@@ -54,8 +54,8 @@ void TestSelfTestProgress::reads_execution_status_data()
         << BANNER + QStringLiteral("Self-test execution status:      ( 249)\tSelf-test routine in progress...\n") << 249
         << true << -1;
     QTest::newRow("real idle drive") << fixture_text("capabilities-idle.txt") << 0 << false << -1;
-    QTest::newRow("real drive, aborted by host") << fixture_text("capabilities-aborted-by-host.txt") << 16 << false
-                                                 << -1;
+    QTest::newRow("real drive, aborted by host")
+        << fixture_text("capabilities-aborted-by-host.txt") << 16 << false << -1;
     QTest::newRow("no status line") << fixture_text("report-nvme.txt") << -1 << false << -1;
     QTest::newRow("runner text") << QStringLiteral("\u26A0 No sudo password set.") << -1 << false << -1;
     QTest::newRow("huge line") << QString(2'000'000, QLatin1Char('(')) << -1 << false << -1;
@@ -88,39 +88,44 @@ void TestSelfTestProgress::reads_start_answer_data()
     const int started = int(SelfTestStart::started);
     const int attach = int(SelfTestStart::already_running);
     const int refused = int(SelfTestStart::not_started);
-    const QString begun = BANNER + QStringLiteral(
-        "=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
-        "Sending command: \"Execute SMART Extended self-test routine immediately in off-line mode\".\n"
-        "Drive command \"Execute SMART Extended self-test routine immediately in off-line mode\" successful.\n"
-        "Testing has begun.\n"
-        "Please wait 478 minutes for test to complete.\n"
-        "Test will complete after Thu Aug 29 12:58:10 2024\n\n"
-        "Use smartctl -X to abort test.\n");
+    const QString begun =
+        BANNER
+        + QStringLiteral(
+            "=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
+            "Sending command: \"Execute SMART Extended self-test routine immediately in off-line mode\".\n"
+            "Drive command \"Execute SMART Extended self-test routine immediately in off-line mode\" successful.\n"
+            "Testing has begun.\n"
+            "Please wait 478 minutes for test to complete.\n"
+            "Test will complete after Thu Aug 29 12:58:10 2024\n\n"
+            "Use smartctl -X to abort test.\n");
     QTest::newRow("ATA started") << begun << false << started << 478 << QString();
-    QTest::newRow("NVMe started, 7.4")
-        << QStringLiteral("smartctl 7.4 2023-08-01 r5530 [x86_64-linux-6.5.0] (local build)\n"
-                          "Copyright (C) 2002-23, Bruce Allen, Christian Franke, www.smartmontools.org\n\n"
-                          "=== START OF SELF-TEST SECTION ===\nSelf-test has begun\n"
-                          "Use smartctl -X to abort test\n")
-        << true << started << -1 << QString();
-    QTest::newRow("already running")
-        << BANNER + QStringLiteral("=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
-                                   "Can't start self-test without aborting current test (90% remaining),\n"
-                                   "add '-t force' option to override, or run 'smartctl -X' to abort test.\n")
-        << false << attach << -1 << QString();
+    QTest::newRow("NVMe started, 7.4") << QStringLiteral(
+        "smartctl 7.4 2023-08-01 r5530 [x86_64-linux-6.5.0] (local build)\n"
+        "Copyright (C) 2002-23, Bruce Allen, Christian Franke, www.smartmontools.org\n\n"
+        "=== START OF SELF-TEST SECTION ===\nSelf-test has begun\n"
+        "Use smartctl -X to abort test\n")
+                                       << true << started << -1 << QString();
+    QTest::newRow("already running") << BANNER
+            + QStringLiteral("=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
+                             "Can't start self-test without aborting current test (90% remaining),\n"
+                             "add '-t force' option to override, or run 'smartctl -X' to abort test.\n")
+                                     << false << attach << -1 << QString();
     QTest::newRow("no password") << QStringLiteral("\u26A0 No sudo password set.") << false << refused << -1
                                  << QStringLiteral("\u26A0 No sudo password set.");
     QTest::newRow("sudo refuses") << QStringLiteral("Sorry, try again.\nsudo: 1 incorrect password attempt") << false
                                   << refused << -1 << QStringLiteral("Sorry, try again.");
-    QTest::newRow("no such device")
-        << BANNER + QStringLiteral("Smartctl open device: /dev/sdz failed: No such device\n") << false << refused << -1
-        << QStringLiteral("Smartctl open device: /dev/sdz failed: No such device");
-    QTest::newRow("no SMART")
-        << BANNER + QStringLiteral("\n  SMART support is: Unavailable - device lacks SMART capability.\n") << false
-        << refused << -1 << QStringLiteral("SMART support is: Unavailable - device lacks SMART capability.");
-    QTest::newRow("NVMe on 7.3")
-        << BANNER + QStringLiteral("=== START OF SELF-TEST SECTION ===\nNVMe Self-test not supported\n") << true
-        << refused << -1 << QStringLiteral("NVMe self-tests need smartctl 7.4 or newer.");
+    QTest::newRow("no such device") << BANNER
+            + QStringLiteral("Smartctl open device: /dev/sdz failed: No such device\n")
+                                    << false << refused << -1
+                                    << QStringLiteral("Smartctl open device: /dev/sdz failed: No such device");
+    QTest::newRow("no SMART") << BANNER
+            + QStringLiteral("\n  SMART support is: Unavailable - device lacks SMART capability.\n")
+                              << false << refused << -1
+                              << QStringLiteral("SMART support is: Unavailable - device lacks SMART capability.");
+    QTest::newRow("NVMe on 7.3") << BANNER
+            + QStringLiteral("=== START OF SELF-TEST SECTION ===\nNVMe Self-test not supported\n")
+                                 << true << refused << -1
+                                 << QStringLiteral("NVMe self-tests need smartctl 7.4 or newer.");
     QTest::newRow("NVMe, no banner") << QStringLiteral("\u26A0 No sudo password set.") << true << refused << -1
                                      << QStringLiteral("\u26A0 No sudo password set.");
     QTest::newRow("nothing") << QString() << false << refused << -1 << QString();

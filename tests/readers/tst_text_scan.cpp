@@ -55,21 +55,54 @@ void TestTextScan::raw_column_as_regular_expression_data()
     QTest::addColumn<QString>("line");
 
     const QStringList awkward = {
-        "", "-", "- ", "-1", "- 1", "-  1(", "- 1 (", "- 1 x", "- 1x (", "-- 1", "- - 1", "-\t7\t",
-        "- 12 - 34", "- 12 x - 34 (", "-\v5\f", "- 007", "1 - 2 - 3", "x-  9  ", "- 9)(",
-        QString::fromUtf16(u"- \u0664\u0665"), QString::fromUtf16(u"-\u00A045"), QString::fromUtf16(u"- 45\u00A0"),
-        QString::fromUtf16(u"\u2212 45"), "Past 28 (6 31 35 23 0)", "In_the_past 45 (0 120 46 45)",
-        "FAILING_NOW 90", "NOW  60 (Min/Max 32/74)", "past 5", "Pas 5", "PastNOW 5", "xNOW 7 (", "NOW7",
-        "In_the_Past 3", "- x Past 9", "FAILING_NOW - 5 x NOW 6",
+        "",
+        "-",
+        "- ",
+        "-1",
+        "- 1",
+        "-  1(",
+        "- 1 (",
+        "- 1 x",
+        "- 1x (",
+        "-- 1",
+        "- - 1",
+        "-\t7\t",
+        "- 12 - 34",
+        "- 12 x - 34 (",
+        "-\v5\f",
+        "- 007",
+        "1 - 2 - 3",
+        "x-  9  ",
+        "- 9)(",
+        QString::fromUtf16(u"- \u0664\u0665"),
+        QString::fromUtf16(u"-\u00A045"),
+        QString::fromUtf16(u"- 45\u00A0"),
+        QString::fromUtf16(u"\u2212 45"),
+        "Past 28 (6 31 35 23 0)",
+        "In_the_past 45 (0 120 46 45)",
+        "FAILING_NOW 90",
+        "NOW  60 (Min/Max 32/74)",
+        "past 5",
+        "Pas 5",
+        "PastNOW 5",
+        "xNOW 7 (",
+        "NOW7",
+        "In_the_Past 3",
+        "- x Past 9",
+        "FAILING_NOW - 5 x NOW 6",
     };
     for (const QString &line : awkward)
         QTest::newRow(qPrintable(QStringLiteral("awkward: ") + line)) << line;
 
-    const QStringList reports = {"report-ata-hdd-passed-over-30000h.txt", "report-ata-hdd-reallocated.txt",
+    const QStringList reports = {"report-ata-hdd-passed-over-30000h.txt",
+                                 "report-ata-hdd-reallocated.txt",
                                  "report-ata-hdd-when-failed-column-passed.txt",
-                                 "report-ssd-negative-raw-temperature.txt", "report-ssd-past-column-temperature.txt",
-                                 "report-ssd-raw-temperature-over-80.txt", "report-nvme.txt",
-                                 "report-ssd-now-column-temperature.txt", "report-ata-hdd-in-the-past-temperature.txt",
+                                 "report-ssd-negative-raw-temperature.txt",
+                                 "report-ssd-past-column-temperature.txt",
+                                 "report-ssd-raw-temperature-over-80.txt",
+                                 "report-nvme.txt",
+                                 "report-ssd-now-column-temperature.txt",
+                                 "report-ata-hdd-in-the-past-temperature.txt",
                                  "report-ata-hdd-past-temperature-with-zero-remark.txt"};
     for (const QString &report : reports) {
         const QStringList lines = QString::fromUtf8(test::fixture("smartctl/" + report)).split(u'\n');
@@ -81,8 +114,8 @@ void TestTextScan::raw_column_as_regular_expression_data()
 void TestTextScan::raw_column_as_regular_expression()
 {
     QFETCH(QString, line);
-    static const QRegularExpression pattern(
-        QStringLiteral("(?:-|In_the_past|FAILING_NOW|Past|NOW)[ \\t\\n\\v\\f\\r]+([0-9]+)[ \\t\\n\\v\\f\\r]*(?:\\(|$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "(?:-|In_the_past|FAILING_NOW|Past|NOW)[ \\t\\n\\v\\f\\r]+([0-9]+)[ \\t\\n\\v\\f\\r]*(?:\\(|$)"));
     const QRegularExpressionMatch match = pattern.match(line);
     QVERIFY(match.isValid());
     const std::optional<QStringView> digits = raw_column_digits(line);

@@ -9,8 +9,8 @@ namespace vellora {
 // Readable rows in failure messages.
 char *toString(const DfRow &r)
 {
-    return QTest::toString(QStringList{r.device, r.fstype, r.size, r.used, r.avail, r.percent, r.mountpoint}
-                               .join(QLatin1Char('|')));
+    return QTest::toString(
+        QStringList{r.device, r.fstype, r.size, r.used, r.avail, r.percent, r.mountpoint}.join(QLatin1Char('|')));
 }
 
 char *toString(const std::optional<DfRow> &r)
@@ -24,8 +24,9 @@ namespace {
 
 DfRow row(const QString &device, const QString &fstype, const QString &mountpoint)
 {
-    return DfRow{device, fstype, QStringLiteral("50G"), QStringLiteral("30G"), QStringLiteral("20G"),
-                 QStringLiteral("60%"), mountpoint};
+    return DfRow{
+        device,    fstype, QStringLiteral("50G"), QStringLiteral("30G"), QStringLiteral("20G"), QStringLiteral("60%"),
+        mountpoint};
 }
 
 } // namespace
@@ -41,8 +42,8 @@ private slots:
 
         QTest::newRow("plain") << "/dev/sda1      ext4       50G   30G   20G  60% /"
                                << std::optional(row("/dev/sda1", "ext4", "/"));
-        QTest::newRow("leading blanks and tabs") << "  /dev/sda1\text4 50G\t30G 20G 60%   /srv"
-                                                 << std::optional(row("/dev/sda1", "ext4", "/srv"));
+        QTest::newRow("leading blanks and tabs")
+            << "  /dev/sda1\text4 50G\t30G 20G 60%   /srv" << std::optional(row("/dev/sda1", "ext4", "/srv"));
         QTest::newRow("mount point with a blank")
             << "/dev/sdb1 exfat 50G 30G 20G 60% /media/user/My Passport"
             << std::optional(row("/dev/sdb1", "exfat", "/media/user/My Passport"));
@@ -69,23 +70,40 @@ private slots:
         QTest::addColumn<QString>("mountpoint");
         QTest::addColumn<bool>("listed");
 
-        QTest::newRow("ext4 at /srv") << "ext4" << "/srv" << true;
-        QTest::newRow("root") << "ext4" << "/" << true;
-        QTest::newRow("tmpfs at /mnt/ram") << "tmpfs" << "/mnt/ram" << false;
-        QTest::newRow("devtmpfs") << "devtmpfs" << "/dev" << false;
-        QTest::newRow("overlay") << "overlay" << "/var/lib/docker/x" << false;
-        QTest::newRow("cifs") << "cifs" << "/mnt/share" << false;
-        QTest::newRow("smbfs") << "smbfs" << "/mnt/share" << false;
-        QTest::newRow("type test is exact") << "fuse.tmpfs" << "/mnt/x" << true;
-        QTest::newRow("type test is case-sensitive") << "TMPFS" << "/mnt/x" << true;
-        QTest::newRow("/boot/efi") << "vfat" << "/boot/efi" << false;
-        QTest::newRow("/bootstrap, a text prefix") << "ext4" << "/bootstrap" << false;
-        QTest::newRow("/proc") << "proc" << "/proc" << false;
-        QTest::newRow("/sys/fs/cgroup") << "cgroup2" << "/sys/fs/cgroup" << false;
-        QTest::newRow("/run/media/disk") << "ext4" << "/run/media/disk" << false;
-        QTest::newRow("/running, a text prefix") << "ext4" << "/running" << false;
-        QTest::newRow("/srv/run") << "ext4" << "/srv/run" << true;
-        QTest::newRow("/media/user/boot") << "vfat" << "/media/user/boot" << true;
+        QTest::newRow("ext4 at /srv") << "ext4"
+                                      << "/srv" << true;
+        QTest::newRow("root") << "ext4"
+                              << "/" << true;
+        QTest::newRow("tmpfs at /mnt/ram") << "tmpfs"
+                                           << "/mnt/ram" << false;
+        QTest::newRow("devtmpfs") << "devtmpfs"
+                                  << "/dev" << false;
+        QTest::newRow("overlay") << "overlay"
+                                 << "/var/lib/docker/x" << false;
+        QTest::newRow("cifs") << "cifs"
+                              << "/mnt/share" << false;
+        QTest::newRow("smbfs") << "smbfs"
+                               << "/mnt/share" << false;
+        QTest::newRow("type test is exact") << "fuse.tmpfs"
+                                            << "/mnt/x" << true;
+        QTest::newRow("type test is case-sensitive") << "TMPFS"
+                                                     << "/mnt/x" << true;
+        QTest::newRow("/boot/efi") << "vfat"
+                                   << "/boot/efi" << false;
+        QTest::newRow("/bootstrap, a text prefix") << "ext4"
+                                                   << "/bootstrap" << false;
+        QTest::newRow("/proc") << "proc"
+                               << "/proc" << false;
+        QTest::newRow("/sys/fs/cgroup") << "cgroup2"
+                                        << "/sys/fs/cgroup" << false;
+        QTest::newRow("/run/media/disk") << "ext4"
+                                         << "/run/media/disk" << false;
+        QTest::newRow("/running, a text prefix") << "ext4"
+                                                 << "/running" << false;
+        QTest::newRow("/srv/run") << "ext4"
+                                  << "/srv/run" << true;
+        QTest::newRow("/media/user/boot") << "vfat"
+                                          << "/media/user/boot" << true;
     }
 
     void worth_listing()
@@ -104,18 +122,26 @@ private slots:
         QTest::addColumn<QString>("avail");
         QTest::addColumn<QString>("line");
 
-        QTest::newRow("57-character example")
-            << "/dev/sda1" << "A1B2-C3D4" << "50G" << "20G"
-            << "/dev/sda1    [UUID:A1B2-C3D4   ]    50G total    20G free";
-        QTest::newRow("device longer than 12")
-            << "/dev/nvme0n1p2" << "A1B2-C3D4" << "50G" << "20G"
-            << "/dev/nvme0n1p2 [UUID:A1B2-C3D4   ]    50G total    20G free";
+        QTest::newRow("57-character example") << "/dev/sda1"
+                                              << "A1B2-C3D4"
+                                              << "50G"
+                                              << "20G"
+                                              << "/dev/sda1    [UUID:A1B2-C3D4   ]    50G total    20G free";
+        QTest::newRow("device longer than 12") << "/dev/nvme0n1p2"
+                                               << "A1B2-C3D4"
+                                               << "50G"
+                                               << "20G"
+                                               << "/dev/nvme0n1p2 [UUID:A1B2-C3D4   ]    50G total    20G free";
         QTest::newRow("long UUID and sizes are never cut")
-            << "/dev/sda2" << "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9" << "1234.5G" << "999.9M"
+            << "/dev/sda2"
+            << "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"
+            << "1234.5G"
+            << "999.9M"
             << "/dev/sda2    [UUID:0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9] 1234.5G total 999.9M free";
         QTest::newRow("characters beyond 16 bits pad as one")
-            << QString::fromUtf8("/dev/\xf0\x9f\x92\xbe") << "x" << "1G" << "1G"
-            << QString::fromUtf8("/dev/\xf0\x9f\x92\xbe       [UUID:x           ]     1G total     1G free");
+            << QString::fromUtf8("/dev/\xf0\x9f\x92\xbe") << "x"
+            << "1G"
+            << "1G" << QString::fromUtf8("/dev/\xf0\x9f\x92\xbe       [UUID:x           ]     1G total     1G free");
     }
 
     void volume_line()
@@ -147,17 +173,18 @@ private slots:
         QTest::newRow("heading only") << heading << QList<DfRow>();
         QTest::newRow("heading without line feed") << heading.trimmed() << QList<DfRow>();
         QTest::newRow("rows in df order, filtered, short lines skipped")
-            << heading + "/dev/sdb1 ext4 50G 30G 20G 60% /srv\n"
-                         "tmpfs tmpfs 50G 30G 20G 60% /mnt/ram\n"
-                         "/dev/sda1 vfat 50G 30G 20G 60% /boot/efi\n"
-                         "broken line\n"
-                         "\n"
-                         "/dev/sda2 ext4 50G 30G 20G 60% /\n"
-                         "/dev/sdc1 exfat 50G 30G 20G 60% /media/user/My Passport"
+            << heading
+                + "/dev/sdb1 ext4 50G 30G 20G 60% /srv\n"
+                  "tmpfs tmpfs 50G 30G 20G 60% /mnt/ram\n"
+                  "/dev/sda1 vfat 50G 30G 20G 60% /boot/efi\n"
+                  "broken line\n"
+                  "\n"
+                  "/dev/sda2 ext4 50G 30G 20G 60% /\n"
+                  "/dev/sdc1 exfat 50G 30G 20G 60% /media/user/My Passport"
             << QList<DfRow>{row("/dev/sdb1", "ext4", "/srv"), row("/dev/sda2", "ext4", "/"),
                             row("/dev/sdc1", "exfat", "/media/user/My Passport")};
-        QTest::newRow("a data row in the first line is the heading")
-            << "/dev/sda2 ext4 50G 30G 20G 60% /\n" << QList<DfRow>();
+        QTest::newRow("a data row in the first line is the heading") << "/dev/sda2 ext4 50G 30G 20G 60% /\n"
+                                                                     << QList<DfRow>();
     }
 
     void listed_df_rows()

@@ -60,8 +60,7 @@ FakeTools::~FakeTools()
         qputenv("FAKE_DIR", saved_fake_dir);
 }
 
-void FakeTools::answer(const QString &tool, const QByteArray &out, const QByteArray &err, int rc,
-                       int call)
+void FakeTools::answer(const QString &tool, const QByteArray &out, const QByteArray &err, int rc, int call)
 {
     const QString base = folder.filePath(call_name(tool, call));
     write_all(base + ".out", out);

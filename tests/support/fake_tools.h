@@ -21,8 +21,7 @@ public:
     QString dir() const { return folder.path(); }
 
     // The answer of every call of tool, or only of call number `call` (from 1).
-    void answer(const QString &tool, const QByteArray &out, const QByteArray &err = {},
-                int rc = 0, int call = 0);
+    void answer(const QString &tool, const QByteArray &out, const QByteArray &err = {}, int rc = 0, int call = 0);
     // A sh script run in place of tool (for call `call` only, when not 0);
     // it gets the call's arguments and FAKE_CALL, the call's number.
     void script(const QString &tool, const QByteArray &body, int call = 0);
@@ -30,7 +29,7 @@ public:
     void accept_password(const QString &password);
 
     int call_count(const QString &tool) const;
-    QStringList args(const QString &tool, int call) const;   // call from 1
+    QStringList args(const QString &tool, int call) const; // call from 1
     QByteArray stdin_of_sudo(int call) const;
     QByteArray env_of(const QString &tool, int call) const;
     QStringList call_order() const; // "tool N" lines

@@ -20,9 +20,9 @@ public:
     LoopDisk(const LoopDisk &) = delete;
     LoopDisk &operator=(const LoopDisk &) = delete;
 
-    QString failure;         // why setting up stopped; empty when all is in place
-    QString disk;            // /dev/loopN
-    QStringList partitions;  // /dev/loopNp1, ...
+    QString failure;        // why setting up stopped; empty when all is in place
+    QString disk;           // /dev/loopN
+    QStringList partitions; // /dev/loopNp1, ...
     QStringList mount_points;
 
 private:

@@ -39,7 +39,9 @@ inline int count_running(const QStringList &argv)
 class EnvOverride {
 public:
     EnvOverride(const char *name, const QByteArray &value)
-        : name(name), had_value(qEnvironmentVariableIsSet(name)), old_value(qgetenv(name))
+        : name(name)
+        , had_value(qEnvironmentVariableIsSet(name))
+        , old_value(qgetenv(name))
     {
         qputenv(name, value);
     }

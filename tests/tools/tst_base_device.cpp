@@ -115,36 +115,57 @@ void TestBaseDevice::resolves_mount_point_to_drive_data()
     QTest::addColumn<bool>("table_read");
 
     const QStringList all{"*"};
-    QTest::newRow("partition") << "/" << "/dev/sda2" << LISTING << QStringList{"/dev/sda"} << "/dev/sda"
+    QTest::newRow("partition") << "/"
+                               << "/dev/sda2" << LISTING << QStringList{"/dev/sda"} << "/dev/sda"
                                << "/dev/sda2" << true;
-    QTest::newRow("nvme partition") << "/home" << "/dev/nvme0n1p2" << LISTING << all << "/dev/nvme0n1"
+    QTest::newRow("nvme partition") << "/home"
+                                    << "/dev/nvme0n1p2" << LISTING << all << "/dev/nvme0n1"
                                     << "/dev/nvme0n1p2" << true;
-    QTest::newRow("whole disk without partitions") << "/data" << "/dev/sdb" << LISTING << all << "/dev/sdb"
+    QTest::newRow("whole disk without partitions") << "/data"
+                                                   << "/dev/sdb" << LISTING << all << "/dev/sdb"
                                                    << "/dev/sdb" << true;
-    QTest::newRow("device path skips findmnt") << "/dev/sda1" << "" << LISTING << all << "/dev/sda" << "/dev/sda1"
-                                               << true;
-    QTest::newRow("network source") << "/mnt/nas" << "nas.local:/export" << LISTING << all << "" << "" << false;
-    QTest::newRow("virtual file system") << "/proc" << "proc" << LISTING << all << "" << "" << false;
-    QTest::newRow("findmnt prints nothing") << "/gone" << "" << LISTING << all << "" << "" << false;
-    QTest::newRow("lsblk rejects the device") << "/dev/sdz" << "" << LISTING << all << "" << "/dev/sdz" << false;
-    QTest::newRow("lvm on luks on a partition") << "/" << "/dev/mapper/vg-root" << LISTING
-                                                << QStringList{"/dev/sda"} << "/dev/sda" << "/dev/mapper/vg-root"
-                                                << true;
-    QTest::newRow("mapper name given") << "/dev/mapper/sda3_crypt" << "" << LISTING << all << "/dev/sda"
+    QTest::newRow("device path skips findmnt") << "/dev/sda1"
+                                               << "" << LISTING << all << "/dev/sda"
+                                               << "/dev/sda1" << true;
+    QTest::newRow("network source") << "/mnt/nas"
+                                    << "nas.local:/export" << LISTING << all << ""
+                                    << "" << false;
+    QTest::newRow("virtual file system") << "/proc"
+                                         << "proc" << LISTING << all << ""
+                                         << "" << false;
+    QTest::newRow("findmnt prints nothing") << "/gone"
+                                            << "" << LISTING << all << ""
+                                            << "" << false;
+    QTest::newRow("lsblk rejects the device") << "/dev/sdz"
+                                              << "" << LISTING << all << ""
+                                              << "/dev/sdz" << false;
+    QTest::newRow("lvm on luks on a partition")
+        << "/"
+        << "/dev/mapper/vg-root" << LISTING << QStringList{"/dev/sda"} << "/dev/sda"
+        << "/dev/mapper/vg-root" << true;
+    QTest::newRow("mapper name given") << "/dev/mapper/sda3_crypt"
+                                       << "" << LISTING << all << "/dev/sda"
                                        << "/dev/mapper/sda3_crypt" << true;
-    QTest::newRow("raid array") << "/srv/raid" << "/dev/md0" << LISTING << all << "" << "/dev/md0" << true;
-    QTest::newRow("partition of a raid array") << "/srv/raid" << "/dev/md0p1" << LISTING << all << ""
+    QTest::newRow("raid array") << "/srv/raid"
+                                << "/dev/md0" << LISTING << all << ""
+                                << "/dev/md0" << true;
+    QTest::newRow("partition of a raid array") << "/srv/raid"
+                                               << "/dev/md0p1" << LISTING << all << ""
                                                << "/dev/md0p1" << true;
-    QTest::newRow("btrfs subvolume") << "/" << "/dev/sda2[/@rootfs]" << LISTING << all << "/dev/sda"
+    QTest::newRow("btrfs subvolume") << "/"
+                                     << "/dev/sda2[/@rootfs]" << LISTING << all << "/dev/sda"
                                      << "/dev/sda2" << true;
-    QTest::newRow("drive without a node") << "/" << "/dev/mapper/vg-root" << LISTING
-                                          << QStringList{"/dev/mapper/vg-root", "/dev/dm-1", "/dev/dm-0", "/dev/sda3"}
-                                          << "" << "/dev/mapper/vg-root" << true;
-    QTest::newRow("chain longer than the bound") << "/dev/d0" << "" << endless_chain() << all << "/dev/d8"
+    QTest::newRow("drive without a node")
+        << "/"
+        << "/dev/mapper/vg-root" << LISTING << QStringList{"/dev/mapper/vg-root", "/dev/dm-1", "/dev/dm-0", "/dev/sda3"}
+        << ""
+        << "/dev/mapper/vg-root" << true;
+    QTest::newRow("chain longer than the bound") << "/dev/d0"
+                                                 << "" << endless_chain() << all << "/dev/d8"
                                                  << "/dev/d0" << true;
-    QTest::newRow("blank and quotes in the mount point")
-        << "/media/u/My \"Disk\" it's; $(x)" << "/dev/nvme0n1p1" << LISTING << all << "/dev/nvme0n1"
-        << "/dev/nvme0n1p1" << true;
+    QTest::newRow("blank and quotes in the mount point") << "/media/u/My \"Disk\" it's; $(x)"
+                                                         << "/dev/nvme0n1p1" << LISTING << all << "/dev/nvme0n1"
+                                                         << "/dev/nvme0n1p1" << true;
 }
 
 void TestBaseDevice::resolves_mount_point_to_drive()
@@ -174,8 +195,7 @@ void TestBaseDevice::resolves_mount_point_to_drive()
         QCOMPARE(tools.call_count("findmnt"), 0);
     } else {
         QCOMPARE(tools.call_count("findmnt"), 1);
-        QCOMPARE(tools.args("findmnt", 1),
-                 (QStringList{"-n", "--nofsroot", "-o", "SOURCE", "--mountpoint", any_path}));
+        QCOMPARE(tools.args("findmnt", 1), (QStringList{"-n", "--nofsroot", "-o", "SOURCE", "--mountpoint", any_path}));
     }
     QCOMPARE(tools.call_count("lsblk"), kname_of.isEmpty() ? 0 : table_read ? 2 : 1);
     if (!kname_of.isEmpty())

@@ -1,10 +1,10 @@
 // The device type ladder against a fake smartctl that answers by its -d
 // argument, with the texts smartctl 7.3 prints for USB bridges.
+#include "readers/report_block.h"
+#include "support/fake_tools.h"
 #include "tools/device_type_memory.h"
 #include "tools/password_store.h"
 #include "tools/smartctl.h"
-#include "readers/report_block.h"
-#include "support/fake_tools.h"
 
 #include <QTest>
 
@@ -117,40 +117,52 @@ void TestDeviceTypeLadder::report_finds_the_type_data()
     QTest::addColumn<QString>("shown_type");      // whose answer is the raw report: "" for the plain one
     QTest::addColumn<QString>("line");            // the summary block's line before the rule
     QTest::addColumn<QString>("style");
-    QTest::addColumn<QString>("later_type");      // the type a later test start and log use
+    QTest::addColumn<QString>("later_type"); // the type a later test start and log use
 
     const QString sata = fixture_text("report-ata-hdd-mid-life.txt");
     const QString nvme = fixture_text("report-nvme.txt");
     const QString not_passed = QStringLiteral(
         "This USB adapter did not pass health data through; connect the drive directly to read its health.");
 
-    QTest::newRow("unknown bridge, sat works")
-        << Answers{{"", UNKNOWN}, {"sat", sata}} << QStringList{"sat"} << "sat"
-        << "Read through the USB adapter as SATA (smartctl -d sat)." << "" << "sat";
+    QTest::newRow("unknown bridge, sat works") << Answers{{"", UNKNOWN}, {"sat", sata}} << QStringList{"sat"} << "sat"
+                                               << "Read through the USB adapter as SATA (smartctl -d sat)."
+                                               << ""
+                                               << "sat";
     QTest::newRow("unknown bridge, sat cannot read the identity")
         << Answers{{"", UNKNOWN}, {"sat", IDENTITY_FAILED}} << QStringList{"sat"} << "" << not_passed << "caution"
         << "";
     // An information section alone is not enough: the identity must have been read.
     QTest::newRow("ambiguous bridge, the second type works")
-        << Answers{{"", AMBIGUOUS}, {"sat", "=== START OF INFORMATION SECTION ===\n" + IDENTITY_FAILED},
+        << Answers{{"", AMBIGUOUS},
+                   {"sat", "=== START OF INFORMATION SECTION ===\n" + IDENTITY_FAILED},
                    {"sntjmicron", nvme}}
         << QStringList{"sat", "sntjmicron"} << "sntjmicron"
-        << "Read through the USB adapter as NVMe (smartctl -d sntjmicron)." << "" << "sntjmicron";
+        << "Read through the USB adapter as NVMe (smartctl -d sntjmicron)."
+        << ""
+        << "sntjmicron";
     QTest::newRow("ambiguous bridge, neither type works")
         << Answers{{"", AMBIGUOUS}, {"sat", IDENTITY_FAILED}, {"sntjmicron", IDENTITY_FAILED}}
-        << QStringList{"sat", "sntjmicron"} << "" << not_passed << "caution" << "";
+        << QStringList{"sat", "sntjmicron"} << "" << not_passed << "caution"
+        << "";
     QTest::newRow("unsupported bridge")
         << Answers{{"", UNSUPPORTED}, {"sat", sata}} << QStringList{} << ""
         << "This USB adapter does not pass health data through; connect the drive directly to read its health."
-        << "caution" << "";
+        << "caution"
+        << "";
     QTest::newRow("no device type")
         << Answers{{"", UNDETECTABLE}, {"sat", sata}} << QStringList{} << ""
-        << "This device reports no SMART data (a virtual disk or an unsupported controller)." << "" << "";
-    QTest::newRow("SMART unavailable")
-        << Answers{{"", NO_SMART}} << QStringList{} << "" << "The drive does not support SMART." << "" << "";
-    QTest::newRow("SMART disabled")
-        << Answers{{"", fixture_text("report-ata-smart-disabled.txt")}} << QStringList{} << ""
-        << "SMART is switched off on this drive." << "caution" << "";
+        << "This device reports no SMART data (a virtual disk or an unsupported controller)."
+        << ""
+        << "";
+    QTest::newRow("SMART unavailable") << Answers{{"", NO_SMART}} << QStringList{} << ""
+                                       << "The drive does not support SMART."
+                                       << ""
+                                       << "";
+    QTest::newRow("SMART disabled") << Answers{{"", fixture_text("report-ata-smart-disabled.txt")}} << QStringList{}
+                                    << ""
+                                    << "SMART is switched off on this drive."
+                                    << "caution"
+                                    << "";
 }
 
 void TestDeviceTypeLadder::report_finds_the_type()

@@ -21,9 +21,9 @@ private slots:
         QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringLiteral("a\nb\n");
         QTest::newRow("CR CR LF is two line ends") << QByteArray("a\r\r\nb") << QStringLiteral("a\n\nb");
         QTest::newRow("LF CR is two line ends") << QByteArray("a\n\rb") << QStringLiteral("a\n\nb");
-        QTest::newRow("multibyte characters")
-            << QByteArray("Temp 41 \xc2\xb0" "C \xe2\x9a\xa0 \xf0\x9f\x92\xbe")
-            << QStringLiteral("Temp 41 \u00B0C \u26A0 \U0001F4BE");
+        QTest::newRow("multibyte characters") << QByteArray("Temp 41 \xc2\xb0"
+                                                            "C \xe2\x9a\xa0 \xf0\x9f\x92\xbe")
+                                              << QStringLiteral("Temp 41 \u00B0C \u26A0 \U0001F4BE");
         QTest::newRow("byte order mark kept") << QByteArray("\xef\xbb\xbfx") << QStringLiteral("\uFEFFx");
         QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QStringView(u"a\0b", 3).toString();
         QTest::newRow("no trimming here") << QByteArray("  x  \n") << QStringLiteral("  x  \n");
@@ -41,7 +41,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
 
         QTest::newRow("stray continuation byte") << QByteArray("Serial: \x80\x81");
-        QTest::newRow("Latin-1 text") << QByteArray("Gr\xf6\xdf" "e");
+        QTest::newRow("Latin-1 text") << QByteArray("Gr\xf6\xdf"
+                                                    "e");
         QTest::newRow("cut-off sequence at the end") << QByteArray("ok \xe2\x9a");
         QTest::newRow("cut-off sequence inside") << QByteArray("\xe2\x9a ok");
         QTest::newRow("overlong slash") << QByteArray("\xc0\xaf");

@@ -44,18 +44,17 @@ private slots:
                                  << QStringLiteral("/usr/bin/sh");
         QTest::newRow("sbin tool, PATH without sbin")
             << QStringLiteral("/usr/bin:/bin") << QStringLiteral("blkid") << QStringLiteral("/usr/sbin/blkid");
-        QTest::newRow("sbin tool, empty PATH") << QString() << QStringLiteral("blkid")
-                                               << QStringLiteral("/usr/sbin/blkid");
-        QTest::newRow("PATH wins over sbin") << own + QStringLiteral(":/usr/bin") << QStringLiteral("blkid")
-                                             << own + QStringLiteral("/blkid");
-        QTest::newRow("not executable is skipped")
-            << own << QStringLiteral("vellora-plain-file") << QString();
+        QTest::newRow("sbin tool, empty PATH")
+            << QString() << QStringLiteral("blkid") << QStringLiteral("/usr/sbin/blkid");
+        QTest::newRow("PATH wins over sbin")
+            << own + QStringLiteral(":/usr/bin") << QStringLiteral("blkid") << own + QStringLiteral("/blkid");
+        QTest::newRow("not executable is skipped") << own << QStringLiteral("vellora-plain-file") << QString();
         QTest::newRow("nowhere") << QStringLiteral("/usr/bin:/bin") << QStringLiteral("vellora-no-such-tool")
                                  << QString();
-        QTest::newRow("path given as is") << QString() << QStringLiteral("/nonexistent/blkid")
-                                          << QStringLiteral("/nonexistent/blkid");
-        QTest::newRow("relative path given as is") << QString() << QStringLiteral("./blkid")
-                                                   << QStringLiteral("./blkid");
+        QTest::newRow("path given as is")
+            << QString() << QStringLiteral("/nonexistent/blkid") << QStringLiteral("/nonexistent/blkid");
+        QTest::newRow("relative path given as is")
+            << QString() << QStringLiteral("./blkid") << QStringLiteral("./blkid");
         QTest::newRow("empty name") << QStringLiteral("/usr/bin") << QString() << QString();
     }
 

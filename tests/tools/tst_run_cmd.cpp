@@ -48,13 +48,14 @@ private slots:
         QTest::newRow("nothing at all") << QByteArray() << QByteArray() << 0 << QString();
         QTest::newRow("only blanks everywhere") << QByteArray("\n \n") << QByteArray("\t\n") << 2 << QString();
         QTest::newRow("exit status ignored") << QByteArray("sda\n") << QByteArray() << 32 << QStringLiteral("sda");
-        QTest::newRow("inner white space kept")
-            << QByteArray("\n NAME  MODEL\n\n sda   Disk \n\n") << QByteArray() << 0
-            << QStringLiteral("NAME  MODEL\n\n sda   Disk");
+        QTest::newRow("inner white space kept") << QByteArray("\n NAME  MODEL\n\n sda   Disk \n\n") << QByteArray() << 0
+                                                << QStringLiteral("NAME  MODEL\n\n sda   Disk");
         QTest::newRow("CRLF and CR normalised")
             << QByteArray("a\r\nb\rc\r\n") << QByteArray() << 0 << QStringLiteral("a\nb\nc");
-        QTest::newRow("UTF-8 text") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e 41\xc2\xb0" "C\n") << QByteArray() << 0
-                                    << QStringLiteral("Gr\u00F6\u00DFe 41\u00B0C");
+        QTest::newRow("UTF-8 text") << QByteArray("Gr\xc3\xb6\xc3\x9f"
+                                                  "e 41\xc2\xb0"
+                                                  "C\n")
+                                    << QByteArray() << 0 << QStringLiteral("Gr\u00F6\u00DFe 41\u00B0C");
     }
 
     void answers()
@@ -111,8 +112,8 @@ private slots:
                                       << QStringLiteral("No such file or directory");
         QTest::newRow("not executable") << QStringLiteral("@DIR@/plain") << QStringLiteral("Permission denied");
         QTest::newRow("a folder") << QStringLiteral("@DIR@") << QStringLiteral("Permission denied");
-        QTest::newRow("newline in the name") << QStringLiteral("vellora-no\nsuch-tool")
-                                             << QStringLiteral("No such file or directory");
+        QTest::newRow("newline in the name")
+            << QStringLiteral("vellora-no\nsuch-tool") << QStringLiteral("No such file or directory");
     }
 
     void program_that_cannot_start()
@@ -149,8 +150,8 @@ private slots:
         // Pipes hold 64 KiB: a runner that reads one stream at a time stalls
         // against a child that fills the other first.
         QTest::newRow("1 MiB on stderr before stdout")
-            << QByteArray("head -c 1048576 /dev/zero | tr '\\0' e >&2\nhead -c 100 /dev/zero | tr '\\0' o\n")
-            << 'o' << 100;
+            << QByteArray("head -c 1048576 /dev/zero | tr '\\0' e >&2\nhead -c 100 /dev/zero | tr '\\0' o\n") << 'o'
+            << 100;
         QTest::newRow("1 MiB on stderr only")
             << QByteArray("head -c 1048576 /dev/zero | tr '\\0' e >&2\n") << 'e' << 1048576;
         QTest::newRow("20 MiB on stdout, stderr busy too")
@@ -192,8 +193,7 @@ private slots:
             QFAIL("output that is not UTF-8 was accepted");
         } catch (const CommandError &e) {
             const QString what = QString::fromUtf8(e.what());
-            QVERIFY2(what.contains(QLatin1String("blkid")) && what.contains(QLatin1String("UTF-8")),
-                     qPrintable(what));
+            QVERIFY2(what.contains(QLatin1String("blkid")) && what.contains(QLatin1String("UTF-8")), qPrintable(what));
         }
     }
 

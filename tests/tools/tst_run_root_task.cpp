@@ -121,10 +121,10 @@ private slots:
         QTest::newRow("stdout lines, then stderr lines")
             << QByteArray("printf 'err\\n' >&2\nprintf 'a\\nb\\n'\n") << QStringLiteral("a\nb\nerr") << true;
         QTest::newRow("CRLF normalised") << QByteArray("printf 'a\\r\\nb\\r'\n") << QStringLiteral("a\nb") << true;
-        QTest::newRow("killed by SIGTERM") << QByteArray("kill -TERM $$\n")
-                                           << QStringLiteral("Root task failed with code -15") << false;
-        QTest::newRow("killed by SIGKILL after output") << QByteArray("echo partial\nkill -KILL $$\n")
-                                                        << QStringLiteral("partial") << false;
+        QTest::newRow("killed by SIGTERM")
+            << QByteArray("kill -TERM $$\n") << QStringLiteral("Root task failed with code -15") << false;
+        QTest::newRow("killed by SIGKILL after output")
+            << QByteArray("echo partial\nkill -KILL $$\n") << QStringLiteral("partial") << false;
         QTest::newRow("exit 255") << QByteArray("exit 255\n") << QStringLiteral("Root task failed with code 255")
                                   << false;
     }

@@ -10,8 +10,8 @@ namespace vellora {
 
 namespace {
 
-const QString HEADING = QStringLiteral(
-    "Num  Test_Description    Status                  Remaining  LifeTime(hours)  LBA_of_first_error\n");
+const QString HEADING =
+    QStringLiteral("Num  Test_Description    Status                  Remaining  LifeTime(hours)  LBA_of_first_error\n");
 const QString OLD_LINE =
     QStringLiteral("# 1  Extended offline    Completed without error       00%        80         -");
 const QString NEW_LINE =
@@ -93,20 +93,19 @@ void TestSelfTestFollow::follows_data()
     QTest::addColumn<QString>("msg"); // empty: not followed
 
     const QString passed = HEADING + NEW_LINE + '\n' + OLD_LINE + '\n';
-    QTest::newRow("90, 50, 10, idle")
-        << SHORT << QStringList{running(90), running(50), running(10), IDLE} << passed << -1
-        << QList<int>{0, 10, 20, 30} << QList<int>{90, 50, 10} << PASSED;
-    QTest::newRow("no status in -c") << SHORT << QStringList{QStringLiteral("SMART capabilities: (0x0003)")}
-                                     << passed << -1 << QList<int>{0} << QList<int>{} << QString();
+    QTest::newRow("90, 50, 10, idle") << SHORT << QStringList{running(90), running(50), running(10), IDLE} << passed
+                                      << -1 << QList<int>{0, 10, 20, 30} << QList<int>{90, 50, 10} << PASSED;
+    QTest::newRow("no status in -c") << SHORT << QStringList{QStringLiteral("SMART capabilities: (0x0003)")} << passed
+                                     << -1 << QList<int>{0} << QList<int>{} << QString();
     QTest::newRow("answer without status mid-way")
         << SHORT << QStringList{running(90), QStringLiteral("Root task timed out."), running(50), IDLE} << passed << -1
         << QList<int>{0, 10, 20, 30} << QList<int>{90, 90, 50} << PASSED;
     QTest::newRow("running without percent")
         << SHORT << QStringList{QStringLiteral("Self-test execution status:      ( 249)\tSelf-test routine\n"), IDLE}
         << passed << -1 << QList<int>{0, 10} << QList<int>{-1} << PASSED;
-    QTest::newRow("stopped by the user")
-        << SHORT << QStringList{running(90), running(80), STOPPED} << HEADING + ABORTED_LINE + '\n' << 2
-        << QList<int>{0, 10} << QList<int>{90, 80} << ABORTED;
+    QTest::newRow("stopped by the user") << SHORT << QStringList{running(90), running(80), STOPPED}
+                                         << HEADING + ABORTED_LINE + '\n'
+                                         << 2 << QList<int>{0, 10} << QList<int>{90, 80} << ABORTED;
     // Past 5 minutes the polls slow down; the short limit is 90 s, but the
     // drive's estimate of 2 minutes gives 9.
     QList<int> slow_polls;
@@ -115,8 +114,8 @@ void TestSelfTestFollow::follows_data()
     for (int s = 300; s <= 540; s += 60)
         slow_polls << s;
     QTest::newRow("stuck at 90% until the deadline")
-        << SHORT << QStringList{running(90)} << HEADING + OLD_LINE + '\n' << -1 << slow_polls
-        << QList<int>(slow_polls.size(), 90) << NO_NEW_RESULT;
+        << SHORT << QStringList{running(90)} << HEADING + OLD_LINE + '\n'
+        << -1 << slow_polls << QList<int>(slow_polls.size(), 90) << NO_NEW_RESULT;
     // A long test of a big disk runs for hours, well past the 20 minutes.
     QStringList hours(200, running(50));
     hours << IDLE;
@@ -172,7 +171,8 @@ void TestSelfTestFollow::follow_limit()
     QFETCH(int, estimate);
     QFETCH(int, expected_s);
     const std::optional<int> minutes = estimate < 0 ? std::nullopt : std::optional<int>(estimate);
-    QCOMPARE(selftest_follow_limit(std::chrono::seconds(limit_s), minutes), std::chrono::milliseconds(expected_s * 1000));
+    QCOMPARE(selftest_follow_limit(std::chrono::seconds(limit_s), minutes),
+             std::chrono::milliseconds(expected_s * 1000));
 }
 
 } // namespace vellora

@@ -9,8 +9,8 @@ namespace vellora {
 namespace {
 
 const QString NONE_LOGGED = QStringLiteral("No self-tests have been logged.  [To run self-tests, use: smartctl -t]");
-const QString HEADING = QStringLiteral(
-    "Num  Test_Description    Status                  Remaining  LifeTime(hours)  LBA_of_first_error\n");
+const QString HEADING =
+    QStringLiteral("Num  Test_Description    Status                  Remaining  LifeTime(hours)  LBA_of_first_error\n");
 const QString OLD_ENTRIES =
     HEADING + QStringLiteral("# 1  Short offline       Completed without error       00%        80         -\n");
 const QString NEW_LINE =
@@ -71,33 +71,32 @@ void TestSelfTestWait::waits_and_fetches_data()
     QTest::addColumn<QString>("line"); // empty: none
 
     // Polls before t = 0, 10, ..., 80 s, the deadline at 90 s, then the one extra fetch.
-    QTest::newRow("short limit never settled") << 90 << 0 << NONE_LOGGED << QStringList{NONE_LOGGED}
-                                               << 9 << 10 << NONE_LOGGED << NO_NEW_RESULT << QString();
-    QTest::newRow("long limit never settled") << 1200 << 0 << NONE_LOGGED << QStringList{NONE_LOGGED}
-                                              << 120 << 121 << NONE_LOGGED << NO_NEW_RESULT << QString();
+    QTest::newRow("short limit never settled")
+        << 90 << 0 << NONE_LOGGED << QStringList{NONE_LOGGED} << 9 << 10 << NONE_LOGGED << NO_NEW_RESULT << QString();
+    QTest::newRow("long limit never settled") << 1200 << 0 << NONE_LOGGED << QStringList{NONE_LOGGED} << 120 << 121
+                                              << NONE_LOGGED << NO_NEW_RESULT << QString();
     // The clock is read only before a sleep: at 90 s it is still before 95 s,
     // so the last poll comes at 100 s.
-    QTest::newRow("last poll after the deadline") << 95 << 0 << NONE_LOGGED << QStringList{NONE_LOGGED}
-                                                  << 10 << 11 << NONE_LOGGED << NO_NEW_RESULT << QString();
+    QTest::newRow("last poll after the deadline")
+        << 95 << 0 << NONE_LOGGED << QStringList{NONE_LOGGED} << 10 << 11 << NONE_LOGGED << NO_NEW_RESULT << QString();
     // Time spent fetching counts: polls start at 0, 15, ..., 75 s.
-    QTest::newRow("fetch time counts") << 90 << 5 << NONE_LOGGED << QStringList{NONE_LOGGED}
-                                       << 6 << 7 << NONE_LOGGED << NO_NEW_RESULT << QString();
-    QTest::newRow("settled at second poll") << 90 << 0 << NONE_LOGGED << QStringList{NONE_LOGGED, NEW_ENTRY}
-                                            << 2 << 2 << NEW_ENTRY
-                                            << READ_FAILURE << NEW_LINE;
+    QTest::newRow("fetch time counts") << 90 << 5 << NONE_LOGGED << QStringList{NONE_LOGGED} << 6 << 7 << NONE_LOGGED
+                                       << NO_NEW_RESULT << QString();
+    QTest::newRow("settled at second poll") << 90 << 0 << NONE_LOGGED << QStringList{NONE_LOGGED, NEW_ENTRY} << 2 << 2
+                                            << NEW_ENTRY << READ_FAILURE << NEW_LINE;
     // Past the deadline the last answer stands, whatever it says.
     QTest::newRow("no time to poll takes the extra fetch as it is")
         << 0 << 0 << NONE_LOGGED << QStringList{QStringLiteral("Self-test status: In progress")} << 0 << 1
-        << QStringLiteral("Self-test status: In progress") << QStringLiteral("ℹ️ Test is still in progress.") << QString();
-    QTest::newRow("extra fetch with a new entry") << 0 << 0 << OLD_ENTRIES << QStringList{NEW_ENTRY} << 0 << 1
-                                                  << NEW_ENTRY
-                                                  << READ_FAILURE << NEW_LINE;
-    QTest::newRow("extra fetch with the old entries") << 30 << 0 << OLD_ENTRIES << QStringList{OLD_ENTRIES}
-                                                      << 3 << 4 << OLD_ENTRIES << NO_NEW_RESULT << QString();
+        << QStringLiteral("Self-test status: In progress") << QStringLiteral("ℹ️ Test is still in progress.")
+        << QString();
+    QTest::newRow("extra fetch with a new entry")
+        << 0 << 0 << OLD_ENTRIES << QStringList{NEW_ENTRY} << 0 << 1 << NEW_ENTRY << READ_FAILURE << NEW_LINE;
+    QTest::newRow("extra fetch with the old entries")
+        << 30 << 0 << OLD_ENTRIES << QStringList{OLD_ENTRIES} << 3 << 4 << OLD_ENTRIES << NO_NEW_RESULT << QString();
     // Only the exact case "In progress" keeps the wait going.
     QTest::newRow("capitalised In progress keeps polling")
-        << 90 << 0 << NONE_LOGGED << QStringList{QStringLiteral("Self-test status: In progress"), NEW_ENTRY}
-        << 2 << 2 << NEW_ENTRY << READ_FAILURE << NEW_LINE;
+        << 90 << 0 << NONE_LOGGED << QStringList{QStringLiteral("Self-test status: In progress"), NEW_ENTRY} << 2 << 2
+        << NEW_ENTRY << READ_FAILURE << NEW_LINE;
     // A fetch that failed has no entries to compare: it ends the wait as it is.
     QTest::newRow("timed-out fetch ends the wait")
         << 90 << 0 << OLD_ENTRIES << QStringList{QStringLiteral("Root task timed out.")} << 1 << 1
@@ -114,8 +113,8 @@ void TestSelfTestWait::waits_and_fetches()
     ScriptedDrive drive;
     drive.answers = answers;
     drive.fetch_cost = std::chrono::seconds(fetch_cost_s);
-    const SelfTestResult result = wait_for_selftest_result(
-        selftest_entry_lines(baseline), std::chrono::seconds(limit_s), 10s, drive.steps());
+    const SelfTestResult result =
+        wait_for_selftest_result(selftest_entry_lines(baseline), std::chrono::seconds(limit_s), 10s, drive.steps());
 
     QTEST(drive.sleeps, "sleeps");
     QTEST(drive.fetches, "fetches");

@@ -1,9 +1,9 @@
 #include "tools/smartctl.h"
 
+#include "support/fake_tools.h"
 #include "tools/command_runner.h"
 #include "tools/device_type_memory.h"
 #include "tools/password_store.h"
-#include "support/fake_tools.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,26 +44,24 @@ void TestSmartctl::arguments_reach_sudo_data()
 
     const QString sda = QStringLiteral("/dev/sda");
     const QString nvme = QStringLiteral("/dev/nvme0n1");
-    QTest::newRow("report") << SmartOperation(run_smartctl_bundle) << sda
-                            << QStringList{"-i", "-A", "-H", sda};
-    QTest::newRow("NVMe report with capabilities") << SmartOperation(run_smartctl_bundle) << nvme
-                                                   << QStringList{"-i", "-A", "-H", "-c", nvme};
+    QTest::newRow("report") << SmartOperation(run_smartctl_bundle) << sda << QStringList{"-i", "-A", "-H", sda};
+    QTest::newRow("NVMe report with capabilities")
+        << SmartOperation(run_smartctl_bundle) << nvme << QStringList{"-i", "-A", "-H", "-c", nvme};
     const QString by_id = QStringLiteral("/dev/disk/by-id/nvme-Samsung_SSD_980");
-    QTest::newRow("report by another name") << SmartOperation(run_smartctl_bundle) << by_id
-                                            << QStringList{"-i", "-A", "-H", by_id};
+    QTest::newRow("report by another name")
+        << SmartOperation(run_smartctl_bundle) << by_id << QStringList{"-i", "-A", "-H", by_id};
     QTest::newRow("short test by default") << SmartOperation([](const QString &dev) { return run_smart_selftest(dev); })
                                            << sda << QStringList{"-t", "short", sda};
-    QTest::newRow("long test on NVMe") << SmartOperation([](const QString &dev) { return run_smart_selftest(dev, "long"); })
-                                       << nvme << QStringList{"-t", "long", nvme};
-    QTest::newRow("self-test log") << SmartOperation(fetch_selftest_log) << sda
-                                   << QStringList{"-l", "selftest", sda};
-    QTest::newRow("self-test progress") << SmartOperation(fetch_selftest_execution) << sda
-                                        << QStringList{"-c", sda};
+    QTest::newRow("long test on NVMe") << SmartOperation([](const QString &dev) {
+        return run_smart_selftest(dev, "long");
+    }) << nvme << QStringList{"-t", "long", nvme};
+    QTest::newRow("self-test log") << SmartOperation(fetch_selftest_log) << sda << QStringList{"-l", "selftest", sda};
+    QTest::newRow("self-test progress") << SmartOperation(fetch_selftest_execution) << sda << QStringList{"-c", sda};
     QTest::newRow("self-test stop") << SmartOperation(stop_smart_selftest) << sda << QStringList{"-X", sda};
 
     const QString odd = QStringLiteral("/dev/disk/by-id/usb-Drive 'one' $(x)");
-    QTest::newRow("device path stays one argument") << SmartOperation(fetch_selftest_log) << odd
-                                                    << QStringList{"-l", "selftest", odd};
+    QTest::newRow("device path stays one argument")
+        << SmartOperation(fetch_selftest_log) << odd << QStringList{"-l", "selftest", odd};
 }
 
 void TestSmartctl::arguments_reach_sudo()

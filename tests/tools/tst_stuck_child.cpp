@@ -23,7 +23,8 @@ const QString FREEZER = QStringLiteral("/sys/fs/cgroup/freezer");
 // SIGKILL until it is thawed, like a process waiting on a dying drive.
 class FreezerGroup {
 public:
-    FreezerGroup() : path(FREEZER + QStringLiteral("/vellora-test-%1").arg(::getpid()))
+    FreezerGroup()
+        : path(FREEZER + QStringLiteral("/vellora-test-%1").arg(::getpid()))
     {
         created = QDir().mkdir(path);
     }
@@ -59,11 +60,10 @@ private:
 
 // Writes its pid, then freezes itself; the SIGTERM and SIGKILL of the runner
 // stay pending until the group is thawed.
-const QString FREEZE_SELF = QStringLiteral(
-    "echo $$ > \"$1\"\n"
-    "echo $$ > \"$2/cgroup.procs\"\n"
-    "echo FROZEN > \"$2/freezer.state\"\n"
-    "exec sleep 60\n");
+const QString FREEZE_SELF = QStringLiteral("echo $$ > \"$1\"\n"
+                                           "echo $$ > \"$2/cgroup.procs\"\n"
+                                           "echo FROZEN > \"$2/freezer.state\"\n"
+                                           "exec sleep 60\n");
 
 } // namespace
 
@@ -91,9 +91,9 @@ private slots:
         QVERIFY2(group.usable(), "cannot create a freezer group");
 
         answer = std::async(std::launch::async, [&] {
-            return run_cmd({QStringLiteral("sh"), QStringLiteral("-c"), FREEZE_SELF, QStringLiteral("sh"),
-                            pid_file, group.path},
-                           1s);
+            return run_cmd(
+                {QStringLiteral("sh"), QStringLiteral("-c"), FREEZE_SELF, QStringLiteral("sh"), pid_file, group.path},
+                1s);
         });
         QVERIFY2(answer.wait_for(20s) == std::future_status::ready, "the caller waited for a stuck child");
         QCOMPARE(answer.get(), QString());

@@ -48,7 +48,8 @@ int main(int argc, char **argv)
 
         auto *watch = new QTimer(&app);
         QObject::connect(watch, &QTimer::timeout, &app, [&app, watch] {
-            if (markers(QStringLiteral("report-waits.*")) < REPORTS || markers(QStringLiteral("test-begun.*")) < SELFTESTS)
+            if (markers(QStringLiteral("report-waits.*")) < REPORTS
+                || markers(QStringLiteral("test-begun.*")) < SELFTESTS)
                 return;
             watch->stop();
             std::puts("closing");

@@ -69,18 +69,30 @@ void TestBackgroundActions::keeps_turning_data()
     QTest::addColumn<QString>("title");   // of the closing dialog; empty: none
     QTest::addColumn<QString>("text");    // of the dialog, or of the output view
 
-    QTest::newRow("log view") << "log" << "smartctl" << HANG
-                              << "Reading the self-test log of /dev/sdb\u2026" << "log_button" << ""
+    QTest::newRow("log view") << "log"
+                              << "smartctl" << HANG << "Reading the self-test log of /dev/sdb\u2026"
+                              << "log_button"
+                              << ""
                               << "Root task timed out.\n";
-    QTest::newRow("drive lookup before a test")
-        << "short" << "findmnt" << HANG << "Finding the drive\u2026" << "short_button" << "Error"
-        << "Could not determine base device for selected mount.";
-    QTest::newRow("unmount") << "unmount" << "udisksctl" << HANG << "Unmounting /dev/sdb1\u2026" << "unmount_button"
-                             << "Error" << "Failed to unmount/power-off /dev/sdb\n\nRoot task timed out.";
-    QTest::newRow("power-off") << "unmount" << "udisksctl" << POWER_OFF_HANGS << "Powering off /dev/sdb\u2026"
-                               << "unmount_button" << "Error"
+    QTest::newRow("drive lookup before a test") << "short"
+                                                << "findmnt" << HANG << "Finding the drive\u2026"
+                                                << "short_button"
+                                                << "Error"
+                                                << "Could not determine base device for selected mount.";
+    QTest::newRow("unmount") << "unmount"
+                             << "udisksctl" << HANG << "Unmounting /dev/sdb1\u2026"
+                             << "unmount_button"
+                             << "Error"
+                             << "Failed to unmount/power-off /dev/sdb\n\nRoot task timed out.";
+    QTest::newRow("power-off") << "unmount"
+                               << "udisksctl" << POWER_OFF_HANGS << "Powering off /dev/sdb\u2026"
+                               << "unmount_button"
+                               << "Error"
                                << "Failed to unmount/power-off /dev/sdb\n\nUnmounted /dev/sdb1.\nRoot task timed out.";
-    QTest::newRow("refresh drives") << "refresh" << "df" << HANG << "Listing volumes\u2026" << "refresh" << ""
+    QTest::newRow("refresh drives") << "refresh"
+                                    << "df" << HANG << "Listing volumes\u2026"
+                                    << "refresh"
+                                    << ""
                                     << "Error listing volumes: df did not finish within 2 s\n";
 }
 
@@ -117,7 +129,7 @@ void TestBackgroundActions::keeps_turning()
     tools.script(hung_tool, script);
     const auto control_enabled = [&] {
         return control == QLatin1String("refresh") ? refresh_entry(app)->isEnabled()
-                                                    : test::widget<QPushButton>(app, control)->isEnabled();
+                                                   : test::widget<QPushButton>(app, control)->isEnabled();
     };
 
     int ticks = 0;

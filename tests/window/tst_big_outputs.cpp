@@ -1,8 +1,8 @@
 // Outputs far beyond a pipe's size: whole at the root runner, and a large
 // drive report shown without freezing the window.
+#include "support/fake_tools.h"
 #include "tools/command_runner.h"
 #include "tools/password_store.h"
-#include "support/fake_tools.h"
 #include "window/vellora_app.h"
 #include "window_access.h"
 
@@ -61,9 +61,10 @@ void TestBigOutputs::root_task_output_arrives_whole()
 {
     FakeTools tools;
     // 20 MiB on stdout while stderr fills up too.
-    tools.script(QStringLiteral("smartctl"), "head -c 1048576 /dev/zero | tr '\\0' e >&2 &\n"
-                                             "head -c 20971520 /dev/zero | tr '\\0' o\n"
-                                             "wait\n");
+    tools.script(QStringLiteral("smartctl"),
+                 "head -c 1048576 /dev/zero | tr '\\0' e >&2 &\n"
+                 "head -c 20971520 /dev/zero | tr '\\0' o\n"
+                 "wait\n");
     const vellora::RootTaskResult result =
         vellora::run_root_task_result({QStringLiteral("smartctl"), QStringLiteral("-a"), QStringLiteral("/dev/sda")});
     QVERIFY(result.succeeded);
@@ -130,8 +131,10 @@ void TestBigOutputs::newer_report_replaces_one_still_going_in()
     tools.script(QStringLiteral("smartctl"),
                  "for dev; do :; done\n"
                  "if [ \"$dev\" = /dev/sdb ]; then\n"
-                 "  yes " + QByteArray(63, 'b') + " | head -n 32768\n"
-                 "else printf 'c1\\nc2\\nc3\\n'; fi\n");
+                 "  yes "
+                     + QByteArray(63, 'b')
+                     + " | head -n 32768\n"
+                       "else printf 'c1\\nc2\\nc3\\n'; fi\n");
 
     VelloraApp app(every_device_exists());
     auto *volumes_box = widget<QListWidget>(app, QStringLiteral("volumes_box"));

@@ -1,11 +1,11 @@
-#include "tools/password_store.h"
+#include "message_box_catcher.h"
 #include "readers/report_block.h"
 #include "readers/volume_rows.h"
-#include "tools/smartctl.h"
 #include "support/fake_tools.h"
+#include "tools/password_store.h"
+#include "tools/smartctl.h"
 #include "window/startup_probe.h"
 #include "window/vellora_app.h"
-#include "message_box_catcher.h"
 #include "window_access.h"
 
 #include <QDir>
@@ -83,9 +83,9 @@ vellora::VelloraOptions fake_nodes()
 // A volume mounted where FINDMNT_SCRIPT expects it.
 FakeVolume volume_at(const QString &mount_point)
 {
-    const QString source = mount_point == "/mnt/a"   ? "/dev/sda1"
-                           : mount_point == "/mnt/b" ? "/dev/sdb1"
-                                                     : "nas.local:/share";
+    const QString source = mount_point == "/mnt/a" ? "/dev/sda1"
+        : mount_point == "/mnt/b"                  ? "/dev/sdb1"
+                                                   : "nas.local:/share";
     return {source, mount_point, "UUID" + mount_point.section('/', -1)};
 }
 
@@ -95,10 +95,10 @@ QString style_of(const QTextCharFormat &format)
     const QBrush background = format.background();
     if (background.style() != Qt::NoBrush) {
         const QString colour = background.color().name();
-        const QString name = colour == "#d6f5d6"   ? "success"
-                             : colour == "#f5d6d6" ? "fail"
-                             : colour == "#fff5cc" ? "caution"
-                                                   : "background " + colour;
+        const QString name = colour == "#d6f5d6" ? "success"
+            : colour == "#f5d6d6"                ? "fail"
+            : colour == "#fff5cc"                ? "caution"
+                                                 : "background " + colour;
         return format.foreground().color() == QColor(Qt::black) ? name : name + " without black text";
     }
     if (format.font().bold())
@@ -130,7 +130,7 @@ QStringList plain_lines(const QString &raw)
 QString details(const QString &base, const QString &lsblk_info, const QString &smart_output)
 {
     return "Drive info for " + base + ":\n\n--- lsblk ---\n" + lsblk_info + "\n\n--- smartctl (i/A/H) ---\n"
-           + smart_output;
+        + smart_output;
 }
 
 void select_line(VelloraApp &app, const QString &line)
@@ -165,8 +165,7 @@ QString run_myself(const QString &program, const QStringList &args, const QByteA
 // The clock line of a real report differs from one run to the next.
 QString without_clock(QString text)
 {
-    static const QRegularExpression clock(QStringLiteral("^Local Time is:.*$"),
-                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression clock(QStringLiteral("^Local Time is:.*$"), QRegularExpression::MultilineOption);
     return text.replace(clock, QString());
 }
 
@@ -210,90 +209,96 @@ void TestDriveReport::use_fakes(FakeTools &tools)
 void TestDriveReport::selection_fills_both_views_data()
 {
     QTest::addColumn<QString>("mount_point");
-    QTest::addColumn<QString>("report");   // what smartctl prints for /dev/sda
+    QTest::addColumn<QString>("report"); // what smartctl prints for /dev/sda
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("summary");  // the SMART view above the raw report
+    QTest::addColumn<QString>("summary"); // the SMART view above the raw report
     QTest::addColumn<QStringList>("summary_styles");
-    QTest::addColumn<QString>("raw");      // the raw report the SMART view ends with
+    QTest::addColumn<QString>("raw"); // the raw report the SMART view ends with
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("sudo_calls");
 
     const QString remapped = QString::fromUtf8(fixture("drive_report/remapped-old-passed.txt"));
     QTest::newRow("passing drive with remapped sectors")
         << "/mnt/a" << remapped << "secret"
-        << HEADING + "\n"
-               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
-               "Reallocated sectors detected: 8\n"
-               "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
-               "Drive temperature: 39 °C – Temperature is within normal range.\n"
-               "SMART firmware check: PASSED – no internal warnings.\n"
-               + RULE + "\n\n"
+        << HEADING
+            + "\n"
+              "Drive has reallocated sectors – monitor closely, risk is rising.\n"
+              "Reallocated sectors detected: 8\n"
+              "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
+              "Drive temperature: 39 °C – Temperature is within normal range.\n"
+              "SMART firmware check: PASSED – no internal warnings.\n"
+            + RULE + "\n\n"
         << QStringList{"heading", "", "fail", "caution", "", "success", "", ""} << remapped.trimmed()
-        << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n" << 1;
+        << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n"
+        << 1;
 
     const QString failed = QString::fromUtf8(fixture("drive_report/health-failed.txt"));
-    QTest::newRow("failed drive")
-        << "/mnt/a" << failed << "secret"
-        << HEADING + "\n"
-               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
-               "Reallocated sectors detected: 2015\n"
-               "Drive has 74867 hours – beyond typical design life. Higher failure risk.\n"
-               "Drive temperature: 48 °C – Slightly warm but acceptable.\n"
-               "SMART firmware check: FAILED – replace immediately.\n"
-               + RULE + "\n\n"
-        << QStringList{"heading", "", "fail", "caution", "", "fail", "", ""} << failed.trimmed()
-        << details("/dev/sda", LSBLK_TABLE, failed.trimmed()) + "\n\n" << 1;
+    QTest::newRow("failed drive") << "/mnt/a" << failed << "secret"
+                                  << HEADING
+            + "\n"
+              "Drive has reallocated sectors – monitor closely, risk is rising.\n"
+              "Reallocated sectors detected: 2015\n"
+              "Drive has 74867 hours – beyond typical design life. Higher failure risk.\n"
+              "Drive temperature: 48 °C – Slightly warm but acceptable.\n"
+              "SMART firmware check: FAILED – replace immediately.\n"
+            + RULE + "\n\n" << QStringList{"heading", "", "fail", "caution", "", "fail", "", ""}
+                                  << failed.trimmed() << details("/dev/sda", LSBLK_TABLE, failed.trimmed()) + "\n\n"
+                                  << 1;
 
     const QString nvme = QString::fromUtf8(fixture("smartctl/report-nvme-warning-reliability-media-errors.txt"));
-    QTest::newRow("NVMe drive with a critical warning")
-        << "/mnt/a" << nvme << "secret"
-        << HEADING + "\n"
-               "Drive has 10348 hours – relatively young, low wear.\n"
-               "Drive temperature: 54 °C – Slightly warm but acceptable.\n"
-               "SMART firmware check: FAILED – replace immediately.\n"
-               "Critical warning from the drive: reliability degraded – back up your data now.\n"
-               "Wear: 0 % of rated endurance used.\n"
-               "Spare blocks: 100 % left (drive's limit: 10 %).\n"
-               "Media errors: 384 – the drive could not read back some stored data.\n"
-               + RULE + "\n\n"
-        << QStringList{"heading", "", "", "fail", "fail", "", "", "fail", "", ""} << nvme.trimmed()
-        << details("/dev/sda", LSBLK_TABLE, nvme.trimmed()) + "\n\n" << 1;
+    QTest::newRow("NVMe drive with a critical warning") << "/mnt/a" << nvme << "secret"
+                                                        << HEADING
+            + "\n"
+              "Drive has 10348 hours – relatively young, low wear.\n"
+              "Drive temperature: 54 °C – Slightly warm but acceptable.\n"
+              "SMART firmware check: FAILED – replace immediately.\n"
+              "Critical warning from the drive: reliability degraded – back up your data now.\n"
+              "Wear: 0 % of rated endurance used.\n"
+              "Spare blocks: 100 % left (drive's limit: 10 %).\n"
+              "Media errors: 384 – the drive could not read back some stored data.\n"
+            + RULE + "\n\n" << QStringList{"heading", "", "", "fail", "fail", "", "", "fail", "", ""}
+                                                        << nvme.trimmed()
+                                                        << details("/dev/sda", LSBLK_TABLE, nvme.trimmed()) + "\n\n"
+                                                        << 1;
 
     const QString sas = QString::fromUtf8(fixture("smartctl/report-sas.txt"));
-    QTest::newRow("SAS drive that passes")
-        << "/mnt/a" << sas << "secret"
-        << HEADING + "\n"
-               "Media health is excellent – no bad sectors remapped.\n"
-               "Drive temperature: 34 °C – Excellent – drive running cool.\n"
-               "SMART firmware check: PASSED – no internal warnings.\n"
-               "Below the drive's own warning limit of 85 °C.\n"
-               + RULE + "\n\n"
-        << QStringList{"heading", "", "", "success", "", "", ""} << sas.trimmed()
-        << details("/dev/sda", LSBLK_TABLE, sas.trimmed()) + "\n\n" << 1;
+    QTest::newRow("SAS drive that passes") << "/mnt/a" << sas << "secret"
+                                           << HEADING
+            + "\n"
+              "Media health is excellent – no bad sectors remapped.\n"
+              "Drive temperature: 34 °C – Excellent – drive running cool.\n"
+              "SMART firmware check: PASSED – no internal warnings.\n"
+              "Below the drive's own warning limit of 85 °C.\n"
+            + RULE + "\n\n" << QStringList{"heading", "", "", "success", "", "", ""}
+                                           << sas.trimmed() << details("/dev/sda", LSBLK_TABLE, sas.trimmed()) + "\n\n"
+                                           << 1;
 
     const QString unknown_bridge = QStringLiteral("/dev/sda: Unknown USB bridge [0x7825:0xa2a4 (0x4101)]\n"
                                                   "Please specify device type with the -d option.\n");
-    QTest::newRow("USB adapter read as SATA")
-        << "/mnt/a" << unknown_bridge << "secret"
-        << HEADING + "\n"
-               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
-               "Reallocated sectors detected: 8\n"
-               "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
-               "Drive temperature: 39 °C – Temperature is within normal range.\n"
-               "SMART firmware check: PASSED – no internal warnings.\n"
-               "Read through the USB adapter as SATA (smartctl -d sat).\n"
-               + RULE + "\n\n"
-        << QStringList{"heading", "", "fail", "caution", "", "success", "", "", ""} << remapped.trimmed()
-        << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n" << 2;
+    QTest::newRow("USB adapter read as SATA") << "/mnt/a" << unknown_bridge << "secret"
+                                              << HEADING
+            + "\n"
+              "Drive has reallocated sectors – monitor closely, risk is rising.\n"
+              "Reallocated sectors detected: 8\n"
+              "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
+              "Drive temperature: 39 °C – Temperature is within normal range.\n"
+              "SMART firmware check: PASSED – no internal warnings.\n"
+              "Read through the USB adapter as SATA (smartctl -d sat).\n"
+            + RULE + "\n\n" << QStringList{"heading", "", "fail", "caution", "", "success", "", "", ""}
+                                              << remapped.trimmed()
+                                              << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n"
+                                              << 2;
 
     QTest::newRow("no device") << "/mnt/nas" << remapped << "secret" << NO_OVERVIEW_BLOCK
                                << QStringList{"heading", "", ""} << ""
-                               << "⚠ Could not determine device for selected path.\n\n" << 0;
+                               << "⚠ Could not determine device for selected path.\n\n"
+                               << 0;
 
     QTest::newRow("no password") << "/mnt/a" << remapped << ""
                                  << HEADING + "\nTemperature data not found in SMART output.\n" + RULE + "\n\n"
                                  << QStringList{"heading", "", "", ""} << "⚠ No sudo password set."
-                                 << details("/dev/sda", LSBLK_TABLE, "⚠ No sudo password set.") + "\n\n" << 0;
+                                 << details("/dev/sda", LSBLK_TABLE, "⚠ No sudo password set.") + "\n\n"
+                                 << 0;
 }
 
 void TestDriveReport::selection_fills_both_views()

@@ -1,9 +1,9 @@
 // The password on its way through a drive report, a self-test and a
 // power-off: only ever on sudo's standard input, once per run, and nowhere
 // else -- not in any argument vector or environment, view, dialog or stderr.
-#include "tools/password_store.h"
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
+#include "tools/password_store.h"
 #include "window/vellora_app.h"
 #include "window_access.h"
 
@@ -20,9 +20,9 @@
 using namespace std::chrono_literals;
 using vellora::VelloraApp;
 using vellora::test::FakeTools;
-using vellora::test::MessageBoxCatcher;
 using vellora::test::fill_volumes;
 using vellora::test::fixture;
+using vellora::test::MessageBoxCatcher;
 using vellora::test::widget;
 
 namespace {
@@ -126,14 +126,12 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
         QCOMPARE(vellora::sudo_password(), PASSWORD);
 
         volumes_box->setCurrentRow(0);
-        QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdb")),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith(QLatin1String("Drive info for /dev/sdb")), 30000);
         shown << smart_box->toPlainText() << output_box->toPlainText();
         QVERIFY2(smart_box->toPlainText().contains(QLatin1String("PASSED")), qPrintable(smart_box->toPlainText()));
 
         app.start_smart_test(QStringLiteral("short"));
-        QTRY_VERIFY_WITH_TIMEOUT(analysis_box->toPlainText().contains(QLatin1String("completed without error")),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(analysis_box->toPlainText().contains(QLatin1String("completed without error")), 30000);
         shown << output_box->toPlainText() << analysis_box->toPlainText();
 
         unmount_entry->setText(QStringLiteral("/dev/sdb"));

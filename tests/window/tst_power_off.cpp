@@ -1,8 +1,8 @@
 #include "window/vellora_app.h"
 
-#include "tools/password_store.h"
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
+#include "tools/password_store.h"
 #include "unstartable_sudo.h"
 #include "window_access.h"
 
@@ -17,9 +17,9 @@ const QString NO_PASSWORD = QStringLiteral("\u26A0 No sudo password set.");
 const QString REFUSED = QStringLiteral("Sorry, try again.\nsudo: 1 incorrect password attempt");
 const QString POWER_OFF_REFUSED = QStringLiteral(
     "Error powering off drive: Error sending ATA command STANDBY IMMEDIATE to '/dev/sdb': Operation not permitted");
-const QString BUSY = QStringLiteral(
-    "Error unmounting /dev/sdb2: GDBus.Error:org.freedesktop.UDisks2.Error.DeviceBusy: Error unmounting "
-    "/dev/sdb2: target is busy");
+const QString BUSY =
+    QStringLiteral("Error unmounting /dev/sdb2: GDBus.Error:org.freedesktop.UDisks2.Error.DeviceBusy: Error unmounting "
+                   "/dev/sdb2: target is busy");
 
 // lsblk: kernel names as given, the disk's device tree, and the rows of
 // `lsblk -nrpo NAME,MOUNTPOINT` from $FAKE_DIR/mounts.
@@ -45,7 +45,7 @@ QByteArray udisksctl_answering(const QByteArray &first = {})
 QByteArray fail_on(const QByteArray &step_and_device, const QString &message)
 {
     return "if [ \"$1 $3\" = '" + step_and_device + "' ]; then\ncat >&2 <<'END'\n" + message.toUtf8()
-           + "\nEND\nexit 1\nfi\n";
+        + "\nEND\nexit 1\nfi\n";
 }
 
 QStringList udisksctl(const char *step, const char *device)
@@ -86,31 +86,37 @@ void TestPowerOff::unmounts_and_powers_off_data()
                                        udisksctl("power-off", "/dev/sdb")};
 
     QTest::newRow("partition typed, entry trimmed: the whole disk stops")
-        << " /dev/sdb1 \t" << "pw" << TWO_MOUNTED << udisksctl_answering() << information << "Drive Unmounted"
+        << " /dev/sdb1 \t"
+        << "pw" << TWO_MOUNTED << udisksctl_answering() << information << "Drive Unmounted"
         << done + both + unmounted + "(no output)" << all_steps << true;
     QTest::newRow("whole disk with nothing mounted")
-        << "/dev/sdb" << "pw" << NONE_MOUNTED << udisksctl_answering() << information << "Drive Unmounted"
+        << "/dev/sdb"
+        << "pw" << NONE_MOUNTED << udisksctl_answering() << information << "Drive Unmounted"
         << done + "No file system on /dev/sdb was mounted.\n\n(no output)"
         << QList<QStringList>{udisksctl("power-off", "/dev/sdb")} << true;
     QTest::newRow("busy file system: nothing powered off")
-        << "/dev/sdb" << "pw" << TWO_MOUNTED << udisksctl_answering(fail_on("unmount /dev/sdb2", BUSY)) << critical
-        << "Error" << failed + "Unmounted /dev/sdb1.\n" + BUSY << all_steps.first(2) << true;
-    QTest::newRow("power-off fails")
-        << "/dev/sdb2" << "pw" << TWO_MOUNTED << udisksctl_answering(fail_on("power-off /dev/sdb", POWER_OFF_REFUSED))
-        << critical << "Error" << failed + unmounted + POWER_OFF_REFUSED << all_steps << true;
+        << "/dev/sdb"
+        << "pw" << TWO_MOUNTED << udisksctl_answering(fail_on("unmount /dev/sdb2", BUSY)) << critical << "Error"
+        << failed + "Unmounted /dev/sdb1.\n" + BUSY << all_steps.first(2) << true;
+    QTest::newRow("power-off fails") << "/dev/sdb2"
+                                     << "pw" << TWO_MOUNTED
+                                     << udisksctl_answering(fail_on("power-off /dev/sdb", POWER_OFF_REFUSED))
+                                     << critical << "Error" << failed + unmounted + POWER_OFF_REFUSED << all_steps
+                                     << true;
     QTest::newRow("power-off killed by a signal")
-        << "/dev/sdb" << "pw" << TWO_MOUNTED
-        << udisksctl_answering("[ \"$1\" = power-off ] && kill -KILL $$\n") << critical << "Error"
-        << failed + unmounted + "Root task failed with code -9" << all_steps << true;
-    QTest::newRow("no password")
-        << "/dev/sdb" << "" << TWO_MOUNTED << udisksctl_answering() << critical << "Error" << failed + NO_PASSWORD
-        << QList<QStringList>{} << true;
-    QTest::newRow("wrong password")
-        << "/dev/sdb" << "wrong" << TWO_MOUNTED << udisksctl_answering() << critical << "Error" << failed + REFUSED
-        << QList<QStringList>{} << true;
+        << "/dev/sdb"
+        << "pw" << TWO_MOUNTED << udisksctl_answering("[ \"$1\" = power-off ] && kill -KILL $$\n") << critical
+        << "Error" << failed + unmounted + "Root task failed with code -9" << all_steps << true;
+    QTest::newRow("no password") << "/dev/sdb"
+                                 << "" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
+                                 << failed + NO_PASSWORD << QList<QStringList>{} << true;
+    QTest::newRow("wrong password") << "/dev/sdb"
+                                    << "wrong" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
+                                    << failed + REFUSED << QList<QStringList>{} << true;
     // The entry's pre-filled example is a device path too, but of no drive.
     QTest::newRow("untouched example entry")
-        << "/dev/sdX" << "pw" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
+        << "/dev/sdX"
+        << "pw" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
         << "Failed to unmount/power-off /dev/sdX\n\nNo drive found for /dev/sdX." << QList<QStringList>{} << false;
 
     const QString no_device = QStringLiteral("Please enter a valid device path like /dev/sdX");

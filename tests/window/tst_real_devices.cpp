@@ -255,8 +255,8 @@ void TestRealDevices::list_lines_carry_real_uuids_and_whole_mount_points()
         const QString uuid = tool_text("blkid", {"-s", "UUID", "-o", "value", device});
         QVERIFY2(uuid.size() == 36, qPrintable(device + ": " + uuid));
         const QString line = line_of(mount);
-        QVERIFY2(!line.isEmpty(), qPrintable(mount + " is not listed; output: "
-                                             + widget<QTextEdit>(*app, "output_box")->toPlainText()));
+        QVERIFY2(!line.isEmpty(),
+                 qPrintable(mount + " is not listed; output: " + widget<QTextEdit>(*app, "output_box")->toPlainText()));
         QVERIFY2(line.startsWith(device + QLatin1Char(' ')), qPrintable(line));
         QVERIFY2(line.contains(QStringLiteral(" [UUID:") + uuid + QStringLiteral("] ")), qPrintable(line));
         QCOMPARE(mount_point_of(*app, line), mount);
@@ -275,7 +275,8 @@ void TestRealDevices::lines_resolve_to_their_loop_disks()
 
 void TestRealDevices::drive_report_shows_the_real_tools_verbatim()
 {
-    for (const auto &[disk, mount] : {std::pair{partitioned_disk, partition_mount}, std::pair{whole_disk, whole_mount}}) {
+    for (const auto &[disk, mount] :
+         {std::pair{partitioned_disk, partition_mount}, std::pair{whole_disk, whole_mount}}) {
         const QString line = line_of(mount);
         QVERIFY2(!line.isEmpty(), qPrintable(mount));
         auto *volumes_box = widget<QListWidget>(*app, "volumes_box");

@@ -2,10 +2,10 @@
 // the unmounts are real (a fake udisksctl runs umount); the power-off is
 // fake, since a loop device has no drive to power off. Needs root and loop
 // devices; skipped with a reason otherwise.
-#include "tools/password_store.h"
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
 #include "support/loop_disk.h"
+#include "tools/password_store.h"
 #include "window/vellora_app.h"
 #include "window_access.h"
 
@@ -44,8 +44,8 @@ void TestRealPowerOff::initTestCase()
 
 void TestRealPowerOff::stops_the_whole_disk_data()
 {
-    QTest::addColumn<int>("typed");   // 0: the disk, N: partition N
-    QTest::addColumn<int>("busy");    // partition kept busy, 0: none
+    QTest::addColumn<int>("typed"); // 0: the disk, N: partition N
+    QTest::addColumn<int>("busy");  // partition kept busy, 0: none
     QTest::addColumn<bool>("powered_off");
 
     QTest::newRow("whole disk typed") << 0 << 0 << true;
@@ -71,7 +71,8 @@ void TestRealPowerOff::stops_the_whole_disk()
     tools.script(QStringLiteral("udisksctl"), UDISKSCTL_SCRIPT);
     set_sudo_password(QStringLiteral("unused by the fake sudo"));
     VelloraApp app;
-    test::widget<QLineEdit>(app, QStringLiteral("unmount_entry"))->setText(typed ? loop.partitions[typed - 1] : loop.disk);
+    test::widget<QLineEdit>(app, QStringLiteral("unmount_entry"))
+        ->setText(typed ? loop.partitions[typed - 1] : loop.disk);
 
     test::MessageBoxCatcher dialog;
     app.unmount_drive();
@@ -82,15 +83,16 @@ void TestRealPowerOff::stops_the_whole_disk()
     const auto unmount = [](const QString &device) { return QStringList{"unmount", "-b", device}; };
     if (powered_off) {
         QCOMPARE(dialog.title, QStringLiteral("Drive Unmounted"));
-        QCOMPARE(dialog.text, QStringLiteral("Drive %1 unmounted and powered off.\n\nUnmounted:\n%2 from %3\n%4 from %5"
-                                             "\n\nUnmounted %2.\nUnmounted %4.\n(no output)")
-                                  .arg(disk, parts[0], loop.mount_points[0], parts[1], loop.mount_points[1]));
+        QCOMPARE(dialog.text,
+                 QStringLiteral("Drive %1 unmounted and powered off.\n\nUnmounted:\n%2 from %3\n%4 from %5"
+                                "\n\nUnmounted %2.\nUnmounted %4.\n(no output)")
+                     .arg(disk, parts[0], loop.mount_points[0], parts[1], loop.mount_points[1]));
         QCOMPARE(tools.call_count(QStringLiteral("udisksctl")), 3);
         QCOMPARE(tools.args(QStringLiteral("udisksctl"), 3), (QStringList{"power-off", "-b", disk}));
     } else {
         QCOMPARE(dialog.title, QStringLiteral("Error"));
-        QVERIFY2(dialog.text.startsWith(QStringLiteral("Failed to unmount/power-off %1\n\nUnmounted %2.\n")
-                                            .arg(disk, parts[0])),
+        QVERIFY2(dialog.text.startsWith(
+                     QStringLiteral("Failed to unmount/power-off %1\n\nUnmounted %2.\n").arg(disk, parts[0])),
                  qPrintable(dialog.text));
         QVERIFY2(dialog.text.contains(QLatin1String("busy")), qPrintable(dialog.text));
         QCOMPARE(tools.call_count(QStringLiteral("udisksctl")), 2);

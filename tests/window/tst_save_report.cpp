@@ -27,8 +27,7 @@ private slots:
         QTest::addColumn<QString>("error_start");
         QTest::newRow("file chosen") << "report.txt" << true << "";
         QTest::newRow("nothing chosen") << "" << false << "";
-        QTest::newRow("folder missing") << "no/such/folder/report.txt" << false
-                                        << "Could not save the report to ";
+        QTest::newRow("folder missing") << "no/such/folder/report.txt" << false << "Could not save the report to ";
     }
 
     void saves()
@@ -77,9 +76,10 @@ private slots:
                                       + QStringLiteral(" report, ") + day + QLatin1Char(' ')),
                      qPrintable(first));
             QCOMPARE(text.section(QLatin1Char('\n'), 1),
-                     line + QStringLiteral("\n===== SMART Overview =====\nsmart\n"
-                                           "===== Drive Info / Diagnostic Output =====\noutput\n"
-                                           "===== Analysis Summary =====\nverdict ✓\n"));
+                     line
+                         + QStringLiteral("\n===== SMART Overview =====\nsmart\n"
+                                          "===== Drive Info / Diagnostic Output =====\noutput\n"
+                                          "===== Analysis Summary =====\nverdict ✓\n"));
         }
         QCOMPARE(dialog.seen, error_start.isEmpty() ? 0 : 1);
         if (!error_start.isEmpty()) {

@@ -1,25 +1,25 @@
 #include "window/vellora_app.h"
 
-#include "tools/password_store.h"
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
+#include "tools/password_store.h"
 #include "unstartable_sudo.h"
 #include "window_access.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QStandardPaths>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLabel>
-#include <QTimer>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -32,29 +32,31 @@ namespace {
 
 const QString HEAD = QStringLiteral("\n--- SELF-TEST LOG ---\n");
 
-const QString BANNER = QStringLiteral(
-    "smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0-18-amd64] (local build)\n"
-    "Copyright (C) 2002-22, Bruce Allen, Christian Franke, www.smartmontools.org\n\n");
-const QString NONE_LOGGED = BANNER + QStringLiteral(
-    "=== START OF READ SMART DATA SECTION ===\n"
-    "No self-tests have been logged.  [To run self-tests, use: smartctl -t]\n");
-const QString STARTED = BANNER + QStringLiteral(
-    "=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
-    "Testing has begun.\n"
-    "Please wait 2 minutes for test to complete.\n");
-const QString LOG_HEADING = BANNER + QStringLiteral(
-    "=== START OF READ SMART DATA SECTION ===\n"
-    "SMART Self-test log structure revision number 1\n"
-    "Num  Test_Description    Status                  Remaining  LifeTime(hours)  LBA_of_first_error\n");
+const QString BANNER =
+    QStringLiteral("smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0-18-amd64] (local build)\n"
+                   "Copyright (C) 2002-22, Bruce Allen, Christian Franke, www.smartmontools.org\n\n");
+const QString NONE_LOGGED = BANNER
+    + QStringLiteral("=== START OF READ SMART DATA SECTION ===\n"
+                     "No self-tests have been logged.  [To run self-tests, use: smartctl -t]\n");
+const QString STARTED = BANNER
+    + QStringLiteral("=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
+                     "Testing has begun.\n"
+                     "Please wait 2 minutes for test to complete.\n");
+const QString LOG_HEADING =
+    BANNER
+    + QStringLiteral(
+        "=== START OF READ SMART DATA SECTION ===\n"
+        "SMART Self-test log structure revision number 1\n"
+        "Num  Test_Description    Status                  Remaining  LifeTime(hours)  LBA_of_first_error\n");
 const QString PASSED_LINE =
     QStringLiteral("# 1  Short offline       Completed without error       00%      1234         -");
 const QString RUNNING_LINE =
     QStringLiteral("# 1  Short offline       Self-test routine in progress 90%      1234         -");
 // smartctl -c of a drive that shows no self-test status there.
-const QString NO_PROGRESS = BANNER + QStringLiteral(
-    "=== START OF READ SMART DATA SECTION ===\n"
-    "General SMART Values:\n"
-    "SMART capabilities:            (0x0003)\tSaves SMART data before entering\n");
+const QString NO_PROGRESS = BANNER
+    + QStringLiteral("=== START OF READ SMART DATA SECTION ===\n"
+                     "General SMART Values:\n"
+                     "SMART capabilities:            (0x0003)\tSaves SMART data before entering\n");
 const QString NO_PASSWORD = QStringLiteral("\u26A0 No sudo password set.");
 
 const QString PASSED = QStringLiteral("\u2705 Test completed without error.");
@@ -137,24 +139,27 @@ QString colour_at(const QTextEdit *view, const QString &piece)
 // smartctl -c while a test runs, and once it has ended or was stopped.
 QString progress_answer(int percent)
 {
-    return BANNER + QStringLiteral("Self-test execution status:      ( %1)\tSelf-test routine in progress...\n"
-                                   "\t\t\t\t\t%2% of test remaining.\n")
-                        .arg(240 + percent / 10)
-                        .arg(percent);
+    return BANNER
+        + QStringLiteral("Self-test execution status:      ( %1)\tSelf-test routine in progress...\n"
+                         "\t\t\t\t\t%2% of test remaining.\n")
+              .arg(240 + percent / 10)
+              .arg(percent);
 }
-const QString PROGRESS_IDLE = BANNER + QStringLiteral(
-    "Self-test execution status:      (   0)\tThe previous self-test routine completed\n"
-    "\t\t\t\t\twithout error or no self-test has ever \n\t\t\t\t\tbeen run.\n");
-const QString PROGRESS_STOPPED = BANNER + QStringLiteral(
-    "Self-test execution status:      (  16)\tThe self-test routine was aborted by\n\t\t\t\t\tthe host.\n");
-const QString ALREADY_RUNNING = BANNER + QStringLiteral(
-    "=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
-    "Can't start self-test without aborting current test (90% remaining),\n"
-    "add '-t force' option to override, or run 'smartctl -X' to abort test.\n");
-const QString STOP_ANSWER = BANNER + QStringLiteral(
-    "=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
-    "Sending command: \"Abort SMART off-line mode self-test routine\".\n"
-    "Self-testing aborted!\n");
+const QString PROGRESS_IDLE = BANNER
+    + QStringLiteral("Self-test execution status:      (   0)\tThe previous self-test routine completed\n"
+                     "\t\t\t\t\twithout error or no self-test has ever \n\t\t\t\t\tbeen run.\n");
+const QString PROGRESS_STOPPED =
+    BANNER
+    + QStringLiteral(
+        "Self-test execution status:      (  16)\tThe self-test routine was aborted by\n\t\t\t\t\tthe host.\n");
+const QString ALREADY_RUNNING = BANNER
+    + QStringLiteral("=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
+                     "Can't start self-test without aborting current test (90% remaining),\n"
+                     "add '-t force' option to override, or run 'smartctl -X' to abort test.\n");
+const QString STOP_ANSWER = BANNER
+    + QStringLiteral("=== START OF OFFLINE IMMEDIATE AND SELF-TEST SECTION ===\n"
+                     "Sending command: \"Abort SMART off-line mode self-test routine\".\n"
+                     "Self-testing aborted!\n");
 const QString PASSED_NEW_LINE =
     QStringLiteral("# 1  Short offline       Completed without error       00%        81         -");
 
@@ -199,8 +204,7 @@ QList<QWidget *> progress_rows(const VelloraApp &app)
         ->findChildren<QWidget *>(QStringLiteral("selftest_progress_row"));
 }
 
-template <typename T>
-T *row_part(const VelloraApp &app, const QString &name)
+template <typename T> T *row_part(const VelloraApp &app, const QString &name)
 {
     const QList<QWidget *> rows = progress_rows(app);
     return rows.size() == 1 ? test::widget<T>(*rows.first(), name) : nullptr;
@@ -314,13 +318,14 @@ struct Scenario {
         , output_box(test::widget<QTextEdit>(app, QStringLiteral("output_box")))
         , analysis_box(test::widget<QTextEdit>(app, QStringLiteral("analysis_box")))
     {
-        tools.script(QStringLiteral("findmnt"), "for last; do :; done\n"
-                                                "case \"$last\" in\n"
-                                                "  /mnt/b) echo /dev/sdb ;;\n"
-                                                "  /mnt/c) echo /dev/sdc ;;\n"
-                                                "  /mnt/n) echo /dev/nvme0n1 ;;\n"
-                                                "  *) echo server:/export ;;\n"
-                                                "esac\n");
+        tools.script(QStringLiteral("findmnt"),
+                     "for last; do :; done\n"
+                     "case \"$last\" in\n"
+                     "  /mnt/b) echo /dev/sdb ;;\n"
+                     "  /mnt/c) echo /dev/sdc ;;\n"
+                     "  /mnt/n) echo /dev/nvme0n1 ;;\n"
+                     "  *) echo server:/export ;;\n"
+                     "esac\n");
         test::fill_volumes(tools, app,
                            {{"/dev/sdb1", "/mnt/b", "1111-2222"},
                             {"/dev/sdc1", "/mnt/c", "3333-4444"},
@@ -389,22 +394,22 @@ void TestSelfTest::runs_a_test_data()
     const int minute = 60000;
 
     QTest::newRow("accepted at the second poll")
-        << "short" << minute << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
-        << STARTED << "success" << PASSED << PASSED_LINE << done << 5;
+        << "short" << minute << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done} << STARTED
+        << "success" << PASSED << PASSED_LINE << done << 5;
     QTest::newRow("unchanged log fetched once more after the deadline")
-        << "short" << 150 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED}
-        << STARTED << "info" << NO_NEW_RESULT << QString() << NONE_LOGGED << -1;
+        << "short" << 150 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED} << STARTED << "info"
+        << NO_NEW_RESULT << QString() << NONE_LOGGED << -1;
     QTest::newRow("routine in progress ends the polling")
-        << "short" << minute << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, running}
-        << STARTED << "info" << STILL_RUNNING << RUNNING_LINE << running << 4;
+        << "short" << minute << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, running} << STARTED << "info"
+        << STILL_RUNNING << RUNNING_LINE << running << 4;
     // With no time for the short limit, a long test still polls...
     QTest::newRow("long test waits for the long limit")
-        << "long" << 0 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
-        << STARTED << "success" << PASSED << PASSED_LINE << done << 5;
+        << "long" << 0 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done} << STARTED
+        << "success" << PASSED << PASSED_LINE << done << 5;
     // ...while a short one only fetches once more.
     QTest::newRow("short test waits for the short limit")
-        << "short" << 0 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done}
-        << STARTED << "info" << NO_NEW_RESULT << QString() << NONE_LOGGED << 4;
+        << "short" << 0 << minute << QStringList{NONE_LOGGED, STARTED, NO_PROGRESS, NONE_LOGGED, done} << STARTED
+        << "info" << NO_NEW_RESULT << QString() << NONE_LOGGED << 4;
     // Most ATA drives log a test only once it has ended: the old entries
     // stand unchanged while it runs.
     QTest::newRow("ATA log with only older tests")
@@ -416,8 +421,8 @@ void TestSelfTest::runs_a_test_data()
         << ABORTED << ATA_NEW_LINE << ata_log_with_new_entry() << 5;
     QTest::newRow("NVMe log with a changing status above older tests")
         << "short" << 150 << minute
-        << QStringList{nvme_log(), STARTED, NO_PROGRESS, nvme_log_running(10), nvme_log_running(40)} << STARTED << "info"
-        << NO_NEW_RESULT << QString() << nvme_log_running(40) << -1;
+        << QStringList{nvme_log(), STARTED, NO_PROGRESS, nvme_log_running(10), nvme_log_running(40)} << STARTED
+        << "info" << NO_NEW_RESULT << QString() << nvme_log_running(40) << -1;
     QTest::newRow("NVMe log gaining a new entry")
         << "long" << minute << minute
         << QStringList{nvme_log(), STARTED, NO_PROGRESS, nvme_log_running(10), nvme_log_with_new_entry()} << STARTED
@@ -455,9 +460,9 @@ void TestSelfTest::runs_a_test()
     QCOMPARE(colour_at(s.analysis_box, msg), colour_of(tag));
     if (!line.isEmpty())
         QVERIFY(colour_at(s.analysis_box, line) != colour_of(tag));
-    QCOMPARE(s.output_box->toPlainText(), QStringLiteral("Running ") + test_type
-                                                  + QStringLiteral(" SMART self-test on /dev/sdb...\n")
-                                                  + start_shown.trimmed() + '\n');
+    QCOMPARE(s.output_box->toPlainText(),
+             QStringLiteral("Running ") + test_type + QStringLiteral(" SMART self-test on /dev/sdb...\n")
+                 + start_shown.trimmed() + '\n');
 
     const int calls = s.tools.call_count(QStringLiteral("smartctl"));
     if (smartctl_calls < 0)
@@ -523,10 +528,10 @@ void TestSelfTest::finds_no_drive_data()
     const int warning = QMessageBox::Warning;
     const int critical = QMessageBox::Critical;
     for (const QString &action : {QStringLiteral("short"), QStringLiteral("long"), QStringLiteral("view")}) {
-        QTest::addRow("%s, nothing selected", qPrintable(action))
-            << action << -1 << warning << "No Drive Selected" << "Please select a mounted drive first.";
-        QTest::addRow("%s, no device", qPrintable(action))
-            << action << ROW_NONE << critical << "Error" << "Could not determine base device for selected mount.";
+        QTest::addRow("%s, nothing selected", qPrintable(action)) << action << -1 << warning << "No Drive Selected"
+                                                                  << "Please select a mounted drive first.";
+        QTest::addRow("%s, no device", qPrintable(action)) << action << ROW_NONE << critical << "Error"
+                                                           << "Could not determine base device for selected mount.";
     }
 }
 
@@ -640,8 +645,7 @@ void TestSelfTest::follows_progress()
     QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
 
     QCOMPARE(progress_rows(s.app).size(), 0);
-    QCOMPARE(s.analysis_box->toPlainText(),
-             block(PASSED, PASSED_NEW_LINE, ata_log_with_passed_entry().trimmed()));
+    QCOMPARE(s.analysis_box->toPlainText(), block(PASSED, PASSED_NEW_LINE, ata_log_with_passed_entry().trimmed()));
     const int calls = s.tools.call_count(QStringLiteral("smartctl"));
     QVERIFY(calls >= 6);
     const QStringList fetch{QStringLiteral("-l"), QStringLiteral("selftest"), QStringLiteral("/dev/sdb")};
@@ -649,7 +653,8 @@ void TestSelfTest::follows_progress()
     QCOMPARE(s.tools.args(QStringLiteral("smartctl"), 2),
              (QStringList{QStringLiteral("-t"), QStringLiteral("short"), QStringLiteral("/dev/sdb")}));
     for (int call = 3; call < calls; ++call)
-        QCOMPARE(s.tools.args(QStringLiteral("smartctl"), call), (QStringList{QStringLiteral("-c"), QStringLiteral("/dev/sdb")}));
+        QCOMPARE(s.tools.args(QStringLiteral("smartctl"), call),
+                 (QStringList{QStringLiteral("-c"), QStringLiteral("/dev/sdb")}));
     QCOMPARE(s.tools.args(QStringLiteral("smartctl"), calls), fetch);
 }
 
@@ -665,8 +670,8 @@ void TestSelfTest::drive_without_progress_shows_a_busy_bar()
     const QDateTime pressed = QDateTime::currentDateTime();
     s.app.start_smart_test(QStringLiteral("short"));
     QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), -1, 60000);
-    QVERIFY(finish_texts(pressed, 2).contains(
-        row_part<QLabel>(s.app, QStringLiteral("selftest_finish_label"))->text()));
+    QVERIFY(
+        finish_texts(pressed, 2).contains(row_part<QLabel>(s.app, QStringLiteral("selftest_finish_label"))->text()));
     // The log has only the older tests: still waiting.
     QTRY_VERIFY_WITH_TIMEOUT(s.tools.call_count(QStringLiteral("smartctl")) >= 5, 60000);
     QCOMPARE(s.blocks(), 0);
@@ -674,9 +679,9 @@ void TestSelfTest::drive_without_progress_shows_a_busy_bar()
     s.tools.write_file(QStringLiteral("step"), "idle");
     QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
     QCOMPARE(progress_rows(s.app).size(), 0);
-    QCOMPARE(s.analysis_box->toPlainText(),
-             block(PASSED, PASSED_NEW_LINE, ata_log_with_passed_entry().trimmed()));
-    QCOMPARE(s.tools.args(QStringLiteral("smartctl"), 3), (QStringList{QStringLiteral("-c"), QStringLiteral("/dev/sdb")}));
+    QCOMPARE(s.analysis_box->toPlainText(), block(PASSED, PASSED_NEW_LINE, ata_log_with_passed_entry().trimmed()));
+    QCOMPARE(s.tools.args(QStringLiteral("smartctl"), 3),
+             (QStringList{QStringLiteral("-c"), QStringLiteral("/dev/sdb")}));
     for (int call = 4; call <= s.tools.call_count(QStringLiteral("smartctl")); ++call)
         QCOMPARE(s.tools.args(QStringLiteral("smartctl"), call).constFirst(), QStringLiteral("-l"));
 }
@@ -691,13 +696,14 @@ void TestSelfTest::not_started_posts_at_once_data()
 
     QTest::newRow("no password") << ROW_B << "" << QString() << NO_PASSWORD << 0;
     QTest::newRow("sudo refuses the password") << ROW_B << "wrong" << QString() << "Sorry, try again." << 0;
-    QTest::newRow("no such device")
-        << ROW_B << "pw" << BANNER + "Smartctl open device: /dev/sdb failed: No such device\n"
-        << "Smartctl open device: /dev/sdb failed: No such device" << 2;
-    QTest::newRow("no SMART")
-        << ROW_B << "pw"
-        << BANNER + "=== START OF READ SMART DATA SECTION ===\nSMART support is: Unavailable - device lacks SMART capability.\n"
-        << "=== START OF READ SMART DATA SECTION ===" << 2;
+    QTest::newRow("no such device") << ROW_B << "pw"
+                                    << BANNER + "Smartctl open device: /dev/sdb failed: No such device\n"
+                                    << "Smartctl open device: /dev/sdb failed: No such device" << 2;
+    QTest::newRow("no SMART") << ROW_B << "pw"
+                              << BANNER
+            + "=== START OF READ SMART DATA SECTION ===\nSMART support is: Unavailable - device lacks SMART "
+              "capability.\n"
+                              << "=== START OF READ SMART DATA SECTION ===" << 2;
     QTest::newRow("NVMe on smartctl 7.3")
         << ROW_NVME << "pw" << BANNER + "=== START OF SELF-TEST SECTION ===\nNVMe Self-test not supported\n"
         << "NVMe self-tests need smartctl 7.4 or newer." << 2;
@@ -743,9 +749,10 @@ void TestSelfTest::stop_data()
     const QString aborted_line =
         QStringLiteral("# 1  Short offline       Aborted by host               90%        81         -");
     QTest::newRow("stopped") << STOP_ANSWER << 0 << QString() << ABORTED << aborted_line;
-    QTest::newRow("stop refused")
-        << BANNER + QStringLiteral("Smartctl open device: /dev/sdb failed: Permission denied\n") << 2
-        << "Smartctl open device: /dev/sdb failed: Permission denied" << PASSED << PASSED_NEW_LINE;
+    QTest::newRow("stop refused") << BANNER
+            + QStringLiteral("Smartctl open device: /dev/sdb failed: Permission denied\n")
+                                  << 2 << "Smartctl open device: /dev/sdb failed: Permission denied" << PASSED
+                                  << PASSED_NEW_LINE;
 }
 
 void TestSelfTest::stop()
@@ -790,7 +797,8 @@ void TestSelfTest::stop()
     QCOMPARE(s.analysis_box->toPlainText(), block(msg, line, log.trimmed()));
     int stops = 0;
     for (int call = 1; call <= s.tools.call_count(QStringLiteral("smartctl")); ++call)
-        stops += s.tools.args(QStringLiteral("smartctl"), call) == QStringList{QStringLiteral("-X"), QStringLiteral("/dev/sdb")};
+        stops += s.tools.args(QStringLiteral("smartctl"), call)
+            == QStringList{QStringLiteral("-X"), QStringLiteral("/dev/sdb")};
     QCOMPARE(stops, 1);
 }
 
@@ -835,7 +843,8 @@ void TestSelfTest::real_smartctl_refusal_posts_at_once()
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 
     const QString text = s.analysis_box->toPlainText();
-    const QString head = HEAD + QStringLiteral("/dev/sdb \u2013 short test\n\u26A0\uFE0F The self-test did not start: ");
+    const QString head =
+        HEAD + QStringLiteral("/dev/sdb \u2013 short test\n\u26A0\uFE0F The self-test did not start: ");
     QVERIFY2(text.startsWith(head) && text.count('\n') == head.count('\n') + 1, qPrintable(text));
     QCOMPARE(progress_rows(s.app).size(), 0);
 }

@@ -25,11 +25,12 @@ void TestSelfTestExit::closing_ends_the_process_while_a_test_waits()
     tools.script(QStringLiteral("findmnt"), "echo '" + nodes.node(QStringLiteral("sdb")).toUtf8() + "'\n");
     // The drive reports its long test running: the worker would read its
     // progress every 10 s for 20 minutes.
-    tools.script(QStringLiteral("smartctl"), "case \"$1\" in\n"
-                                             "  -t) echo 'Testing has begun.' ;;\n"
-                                             "  -c) echo 'Self-test execution status:      ( 249)' ;;\n"
-                                             "  *) echo 'No self-tests have been logged.' ;;\n"
-                                             "esac\n");
+    tools.script(QStringLiteral("smartctl"),
+                 "case \"$1\" in\n"
+                 "  -t) echo 'Testing has begun.' ;;\n"
+                 "  -c) echo 'Self-test execution status:      ( 249)' ;;\n"
+                 "  *) echo 'No self-tests have been logged.' ;;\n"
+                 "esac\n");
 
     QProcess driver;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,8 +1,8 @@
 // A burst of selections against a slow drive: every worker runs to its end,
 // every report shown stays with its own device, the newest selection's report
 // is the one left, and the window keeps serving events.
-#include "tools/password_store.h"
 #include "support/fake_tools.h"
+#include "tools/password_store.h"
 #include "window/vellora_app.h"
 #include "window_access.h"
 
@@ -82,9 +82,7 @@ void TestStress::burst_of_selections_each_report_names_its_device()
     QElapsedTimer since_tick;
     qint64 longest_gap = 0;
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        longest_gap = qMax(longest_gap, since_tick.restart());
-    });
+    connect(&ticker, &QTimer::timeout, this, [&] { longest_gap = qMax(longest_gap, since_tick.restart()); });
     since_tick.start();
     ticker.start(10);
 

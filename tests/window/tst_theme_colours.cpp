@@ -32,10 +32,14 @@ private slots:
     {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<QString>("light");
-        QTest::newRow("success") << "success" << "#156d22";
-        QTest::newRow("fail") << "fail" << "#a31212";
-        QTest::newRow("caution") << "caution" << "#8a6d00";
-        QTest::newRow("info") << "info" << "#2d4f8a";
+        QTest::newRow("success") << "success"
+                                 << "#156d22";
+        QTest::newRow("fail") << "fail"
+                              << "#a31212";
+        QTest::newRow("caution") << "caution"
+                                 << "#8a6d00";
+        QTest::newRow("info") << "info"
+                              << "#2d4f8a";
     }
 
     void verdict_colours()

@@ -1,8 +1,8 @@
 #include "tools/volume_tools.h"
 #include "window/vellora_app.h"
 
-#include "tools/command_runner.h"
 #include "support/fake_tools.h"
+#include "tools/command_runner.h"
 #include "window_access.h"
 
 #include <QApplication>
@@ -95,10 +95,7 @@ public:
     }
 
     // A df that prints text.
-    void df_prints(const QByteArray &text) const
-    {
-        tool(QStringLiteral("df"), "cat <<'EOF'\n" + text + "EOF\n");
-    }
+    void df_prints(const QByteArray &text) const { tool(QStringLiteral("df"), "cat <<'EOF'\n" + text + "EOF\n"); }
 
     QByteArray read_file(const QString &name) const
     {
@@ -166,21 +163,21 @@ private slots:
                         {sda1, "/srv/run"}}
             << "^Error listing volumes: df exited with status 1\n$";
 
-        QTest::newRow("df output not UTF-8")
-            << HEADING + "/dev/sda1 ext4 50G 30G 20G 60% /media/\xff\xfe\n" << 0 << uuids << QStringList()
-            << MountMap() << "^Error listing volumes: df printed text that is not valid UTF-8\n$";
+        QTest::newRow("df output not UTF-8") << HEADING + "/dev/sda1 ext4 50G 30G 20G 60% /media/\xff\xfe\n"
+                                             << 0 << uuids << QStringList() << MountMap()
+                                             << "^Error listing volumes: df printed text that is not valid UTF-8\n$";
 
         const QString good = "/dev/sda1    [UUID:A1B2-C3D4   ]    50G total    20G free";
         QTest::newRow("a row not UTF-8 is left out, the others stay")
-            << HEADING + "/dev/sdb1 ext4 1T 1G 1T 1% /media/caf\xe9\n/dev/sda1 ext4 50G 30G 20G 60% /srv\n" << 0
-            << uuids << QStringList{good} << MountMap{{good, "/srv"}}
+            << HEADING + "/dev/sdb1 ext4 1T 1G 1T 1% /media/caf\xe9\n/dev/sda1 ext4 50G 30G 20G 60% /srv\n"
+            << 0 << uuids << QStringList{good} << MountMap{{good, "/srv"}}
             << "^Error listing volumes: df printed a row that is not valid UTF-8: "
                "/dev/sdb1 ext4 1T 1G 1T 1% /media/caf\uFFFD\n$";
 
         const QString twin = "/dev/sde1    [UUID:root        ]   100G total    90G free";
         QTest::newRow("same line twice: both shown, the later mount point kept")
-            << HEADING + "/dev/sde1 ext4 100G 10G 90G 10% /mnt/a\n/dev/sde1 ext4 100G 10G 90G 10% /mnt/b\n" << 0
-            << QByteArray() << QStringList{twin, twin} << MountMap{{twin, "/mnt/b"}} << "";
+            << HEADING + "/dev/sde1 ext4 100G 10G 90G 10% /mnt/a\n/dev/sde1 ext4 100G 10G 90G 10% /mnt/b\n"
+            << 0 << QByteArray() << QStringList{twin, twin} << MountMap{{twin, "/mnt/b"}} << "";
 
         // The second query prints bytes that are not UTF-8: the rows before it stay.
         QTest::newRow("failure in the middle keeps the rows before it")
@@ -298,9 +295,10 @@ private slots:
     {
         PlainTools tools;
         tools.df_prints(numbered_rows(5));
-        tools.tool("blkid", ": > \"$TOOLS/started.${6#/dev/}\"\n"
-                            "until [ \"$(ls \"$TOOLS\" | grep -c '^started\\.')\" -ge 5 ]; do sleep 0.02; done\n"
-                            "echo \"U${6#/dev/sd}\"\n");
+        tools.tool("blkid",
+                   ": > \"$TOOLS/started.${6#/dev/}\"\n"
+                   "until [ \"$(ls \"$TOOLS\" | grep -c '^started\\.')\" -ge 5 ]; do sleep 0.02; done\n"
+                   "echo \"U${6#/dev/sd}\"\n");
         VelloraApp app;
 
         QStringList expected;
@@ -316,8 +314,9 @@ private slots:
         constexpr int ROWS = 24;
         PlainTools tools;
         tools.df_prints(numbered_rows(ROWS));
-        tools.tool("blkid", "s=$(date +%s%N)\nsleep 0.3\n"
-                            "echo \"$s $(date +%s%N)\" > \"$TOOLS/span.${6#/dev/sd}\"\necho U\n");
+        tools.tool("blkid",
+                   "s=$(date +%s%N)\nsleep 0.3\n"
+                   "echo \"$s $(date +%s%N)\" > \"$TOOLS/span.${6#/dev/sd}\"\necho U\n");
         VelloraApp app;
 
         QCOMPARE(shown_lines(app).size(), ROWS);
@@ -347,9 +346,9 @@ private slots:
         options.run_limits.query = std::chrono::seconds(2);
         VelloraApp app(options);
 
-        QCOMPARE(shown_lines(app), (QStringList{numbered_line(1, "U1"), numbered_line(2, "root"),
-                                                numbered_line(3, "root"), numbered_line(4, "U4"),
-                                                numbered_line(5, "root")}));
+        QCOMPARE(shown_lines(app),
+                 (QStringList{numbered_line(1, "U1"), numbered_line(2, "root"), numbered_line(3, "root"),
+                              numbered_line(4, "U4"), numbered_line(5, "root")}));
         QCOMPARE(widget<QTextEdit>(app, "output_box")->toPlainText(), QString());
     }
 
@@ -365,8 +364,8 @@ private slots:
         QTest::newRow("hangs and ignores SIGTERM")
             << QByteArray("trap '' TERM\necho $$ > \"$TOOLS/pid\"\nwhile :; do sleep 0.05; done\n") << 2000
             << "df did not finish within 2 s" << true;
-        QTest::newRow("killed by a signal") << QByteArray("kill -KILL $$\n") << 60000 << "df was ended by a signal"
-                                            << false;
+        QTest::newRow("killed by a signal")
+            << QByteArray("kill -KILL $$\n") << 60000 << "df was ended by a signal" << false;
         QTest::newRow("exits non-zero") << QByteArray("echo 'df: /x: Input/output error' >&2\nexit 1\n") << 60000
                                         << "df exited with status 1" << false;
     }

@@ -1,8 +1,8 @@
 #include "window/vellora_app.h"
 
-#include "tools/password_store.h"
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
+#include "tools/password_store.h"
 #include "window_access.h"
 
 #include <QAbstractButton>
@@ -149,12 +149,14 @@ private slots:
         QTest::addColumn<QMessageBox::Icon>("icon");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("password") << "s3cret pw" << "s3cret pw" << QMessageBox::Information
-                                  << "Password saved for this session.";
-        QTest::newRow("blanks around") << "  pw \t" << "pw" << QMessageBox::Information
-                                       << "Password saved for this session.";
-        QTest::newRow("blanks only") << "   " << "" << QMessageBox::Warning << "No password entered.";
-        QTest::newRow("empty") << "" << "" << QMessageBox::Warning << "No password entered.";
+        QTest::newRow("password") << "s3cret pw"
+                                  << "s3cret pw" << QMessageBox::Information << "Password saved for this session.";
+        QTest::newRow("blanks around") << "  pw \t"
+                                       << "pw" << QMessageBox::Information << "Password saved for this session.";
+        QTest::newRow("blanks only") << "   "
+                                     << "" << QMessageBox::Warning << "No password entered.";
+        QTest::newRow("empty") << ""
+                               << "" << QMessageBox::Warning << "No password entered.";
     }
 
     void save_password()
@@ -253,16 +255,46 @@ private slots:
         QTest::addColumn<QString>("foreground"); // empty: not set
         QTest::addColumn<QString>("background"); // empty: not set
 
-        QTest::newRow("SMART success") << "smart_box" << "success" << "#000000" << "#d6f5d6";
-        QTest::newRow("SMART fail") << "smart_box" << "fail" << "#000000" << "#f5d6d6";
-        QTest::newRow("SMART caution") << "smart_box" << "caution" << "#000000" << "#fff5cc";
-        QTest::newRow("SMART plain") << "smart_box" << "" << "" << "";
-        QTest::newRow("analysis success") << "analysis_box" << "success" << "#156d22" << "";
-        QTest::newRow("analysis fail") << "analysis_box" << "fail" << "#a31212" << "";
-        QTest::newRow("analysis caution") << "analysis_box" << "caution" << "#8a6d00" << "";
-        QTest::newRow("analysis info") << "analysis_box" << "info" << "#2d4f8a" << "";
-        QTest::newRow("analysis has no heading") << "analysis_box" << "heading" << "" << "";
-        QTest::newRow("output view has no styles") << "output_box" << "fail" << "" << "";
+        QTest::newRow("SMART success") << "smart_box"
+                                       << "success"
+                                       << "#000000"
+                                       << "#d6f5d6";
+        QTest::newRow("SMART fail") << "smart_box"
+                                    << "fail"
+                                    << "#000000"
+                                    << "#f5d6d6";
+        QTest::newRow("SMART caution") << "smart_box"
+                                       << "caution"
+                                       << "#000000"
+                                       << "#fff5cc";
+        QTest::newRow("SMART plain") << "smart_box"
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("analysis success") << "analysis_box"
+                                          << "success"
+                                          << "#156d22"
+                                          << "";
+        QTest::newRow("analysis fail") << "analysis_box"
+                                       << "fail"
+                                       << "#a31212"
+                                       << "";
+        QTest::newRow("analysis caution") << "analysis_box"
+                                          << "caution"
+                                          << "#8a6d00"
+                                          << "";
+        QTest::newRow("analysis info") << "analysis_box"
+                                       << "info"
+                                       << "#2d4f8a"
+                                       << "";
+        QTest::newRow("analysis has no heading") << "analysis_box"
+                                                 << "heading"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("output view has no styles") << "output_box"
+                                                   << "fail"
+                                                   << ""
+                                                   << "";
     }
 
     // Each run carries its own style's colours; a plain run after a styled
@@ -434,9 +466,10 @@ private slots:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         visited << focus_name();
-        QCOMPARE(visited, (QStringList{"pw_entry", "Save", "Options", "volumes_box", "smart_box", "short_button",
-                                       "long_button", "log_button", "Clear Fields",
-                                       "unmount_button", "unmount_entry", "output_box", "analysis_box"}));
+        QCOMPARE(visited,
+                 (QStringList{"pw_entry", "Save", "Options", "volumes_box", "smart_box", "short_button", "long_button",
+                              "log_button", "Clear Fields", "unmount_button", "unmount_entry", "output_box",
+                              "analysis_box"}));
 
         QTest::keyClick(analysis_box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(focus_name(), QStringLiteral("output_box"));
@@ -540,12 +573,18 @@ private slots:
     {
         QTest::addColumn<QString>("widget");
         QTest::addColumn<QString>("name");
-        QTest::newRow("pw_entry") << "pw_entry" << "Password";
-        QTest::newRow("volumes_box") << "volumes_box" << "Select A Currently Mounted Drive";
-        QTest::newRow("smart_box") << "smart_box" << "SMART Overview";
-        QTest::newRow("unmount_entry") << "unmount_entry" << "Device to unmount and power off";
-        QTest::newRow("output_box") << "output_box" << "Drive Info / Diagnostic Output";
-        QTest::newRow("analysis_box") << "analysis_box" << "Analysis Summary";
+        QTest::newRow("pw_entry") << "pw_entry"
+                                  << "Password";
+        QTest::newRow("volumes_box") << "volumes_box"
+                                     << "Select A Currently Mounted Drive";
+        QTest::newRow("smart_box") << "smart_box"
+                                   << "SMART Overview";
+        QTest::newRow("unmount_entry") << "unmount_entry"
+                                       << "Device to unmount and power off";
+        QTest::newRow("output_box") << "output_box"
+                                    << "Drive Info / Diagnostic Output";
+        QTest::newRow("analysis_box") << "analysis_box"
+                                      << "Analysis Summary";
     }
 
     void accessible_names()
@@ -579,8 +618,7 @@ private slots:
     void extra_height_shared_equally()
     {
         const auto heights = [this] {
-            return QList<int>{volumes_box->height(), smart_box->height(), output_box->height(),
-                              analysis_box->height()};
+            return QList<int>{volumes_box->height(), smart_box->height(), output_box->height(), analysis_box->height()};
         };
         const QList<int> before = heights();
         app->resize(app->width(), app->height() + 101);

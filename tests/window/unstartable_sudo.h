@@ -17,12 +17,11 @@ public:
         : saved_path(qgetenv("PATH"))
     {
         QFile sudo(folder.filePath(QStringLiteral("sudo")));
-        if (!folder.isValid() || !sudo.open(QIODevice::WriteOnly)
-            || sudo.write("#!/nonexistent/interpreter\n") < 0)
+        if (!folder.isValid() || !sudo.open(QIODevice::WriteOnly) || sudo.write("#!/nonexistent/interpreter\n") < 0)
             throw std::runtime_error("cannot write the unstartable sudo");
         sudo.close();
-        sudo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        sudo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                            | QFile::ReadOther | QFile::ExeOther);
         qputenv("PATH", folder.path().toLocal8Bit() + ':' + saved_path);
     }
     ~UnstartableSudo() { qputenv("PATH", saved_path); }

@@ -55,9 +55,8 @@ QStringList fill_volumes(FakeTools &tools, VelloraApp &app, const QList<FakeVolu
     }
     const QStringList lines = shown_lines(app);
     if (lines.size() != volumes.size()) {
-        fail_window_access(QStringLiteral("%1 volumes faked, but the list shows %2 lines")
-                               .arg(volumes.size())
-                               .arg(lines.size()));
+        fail_window_access(
+            QStringLiteral("%1 volumes faked, but the list shows %2 lines").arg(volumes.size()).arg(lines.size()));
     }
     return lines;
 }

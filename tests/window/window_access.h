@@ -19,8 +19,7 @@ namespace vellora::test {
 
 // The window's widget of type T named name (widgets carry their member names
 // as object names). Fails the test when there is none.
-template <typename T>
-T *widget(const QWidget &window, const QString &name)
+template <typename T> T *widget(const QWidget &window, const QString &name)
 {
     T *found = window.findChild<T *>(name);
     if (!found) {
