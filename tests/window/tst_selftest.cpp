@@ -496,12 +496,16 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
     s.select(ROW_B);
     s.app.start_smart_test(QStringLiteral("short"));
     // A new selection drops a lookup still running: the first test starts first.
-    QTRY_COMPARE_WITH_TIMEOUT(s.output_box->toPlainText(),
-                              QStringLiteral("Running short SMART self-test on /dev/sdb...\n"), 60000);
+    // Start lines may already follow the heading when a busy machine lets the
+    // check run late: only the heading tells which test started.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        s.output_box->toPlainText().startsWith(QStringLiteral("Running short SMART self-test on /dev/sdb...\n")),
+        60000);
     s.select(ROW_C);
     s.app.start_smart_test(QStringLiteral("long"));
-    QTRY_COMPARE_WITH_TIMEOUT(s.output_box->toPlainText(),
-                              QStringLiteral("Running long SMART self-test on /dev/sdc...\n"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        s.output_box->toPlainText().startsWith(QStringLiteral("Running long SMART self-test on /dev/sdc...\n")),
+        60000);
 
     QTRY_VERIFY_WITH_TIMEOUT(!s.tools.read_file(QStringLiteral("started-sdb")).isEmpty()
                                  && !s.tools.read_file(QStringLiteral("started-sdc")).isEmpty(),
