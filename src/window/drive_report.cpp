@@ -7,7 +7,6 @@
 #include "window/guard.h"
 
 #include <QListWidget>
-#include <QTextCursor>
 #include <QTextEdit>
 
 #include <exception>
@@ -26,6 +25,16 @@ struct DriveReport {
 
 namespace {
 
+// Both views' texts end with their line ends added here, on the worker: a
+// copy of a report of many megabytes holds the UI thread for tens of
+// milliseconds.
+void add_view_line_ends(DriveReport &report)
+{
+    if (!report.smart_output.isEmpty())
+        report.smart_output += QLatin1Char('\n');
+    report.info += QStringLiteral("\n\n");
+}
+
 DriveReport get_drive_info_and_smart(const QString &path, const PathExists &device_exists)
 {
     try {
@@ -38,71 +47,6 @@ DriveReport get_drive_info_and_smart(const QString &path, const PathExists &devi
     } catch (const std::exception &e) {
         return {std::nullopt, DRIVE_INFO_ERROR_PREFIX + QString::fromUtf8(e.what()), {}, {}};
     }
-}
-
-// A long text goes into a view a piece per event-loop turn: one insert of a
-// report of a few megabytes holds the window still for over a second.
-constexpr qsizetype APPEND_PIECE = 64 * 1024;
-
-// Where the piece starting at from ends: after a line feed when one is in
-// reach, and never between the halves of a surrogate pair or of a CR LF.
-qsizetype piece_end(const QString &text, qsizetype from)
-{
-    const qsizetype limit = from + APPEND_PIECE;
-    if (limit >= text.size())
-        return text.size();
-    const qsizetype feed = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
-    if (feed >= from)
-        return feed + 1;
-    const QChar last = text.at(limit - 1);
-    return last.isHighSurrogate() || last == QLatin1Char('\r') ? limit - 1 : limit;
-}
-
-// The rest of a text still going into a view.
-struct PendingText {
-    QTextCursor cursor;   // at the end of what went in so far; text others append lands after it
-    int end_position = 0; // where cursor must still be for the view to hold this text
-    QTextCharFormat format;
-    QString text;
-    qsizetype done = 0;
-};
-
-void append_next_piece(VelloraApp &app, const std::shared_ptr<PendingText> &pending)
-{
-    // Moved only when the view was cleared since: by the user or by a newer
-    // report, whose text must not get this one's tail.
-    if (pending->cursor.position() != pending->end_position)
-        return;
-    const qsizetype end = piece_end(pending->text, pending->done);
-    // A cursor of its own: one that keeps its place would insert the lines in
-    // reverse.
-    QTextCursor writer(pending->cursor.document());
-    writer.setPosition(pending->end_position);
-    writer.insertText(pending->text.mid(pending->done, end - pending->done), pending->format);
-    pending->end_position = writer.position();
-    pending->cursor.setPosition(pending->end_position);
-    pending->done = end;
-    if (end < pending->text.size())
-        app.post_to_ui([&app, pending] { append_next_piece(app, pending); });
-}
-
-// Appends text at the end of view in style: the first piece now, the rest in
-// later event-loop turns.
-void append_in_pieces(VelloraApp &app, QTextEdit *view, const QString &text, const QString &style = QString())
-{
-    const qsizetype first_end = piece_end(text, 0);
-    app.append_styled(view, text.left(first_end), style);
-    if (first_end == text.size())
-        return;
-    auto pending = std::make_shared<PendingText>();
-    pending->cursor = QTextCursor(view->document());
-    pending->cursor.movePosition(QTextCursor::End);
-    pending->cursor.setKeepPositionOnInsert(true);
-    pending->end_position = pending->cursor.position();
-    pending->format = pending->cursor.charFormat();
-    pending->text = text;
-    pending->done = first_end;
-    app.post_to_ui([&app, pending] { append_next_piece(app, pending); });
 }
 
 } // namespace
@@ -142,6 +86,7 @@ void VelloraApp::fetch_drive_info_async(const QString &path)
                 DriveReport report = get_drive_info_and_smart(path, exists);
                 const QList<StyledLine> block =
                     summary_block(report.base.has_value(), report.smart_output, report.outcome);
+                add_view_line_ends(report);
                 post_to(self, [block, report = std::move(report), serial](VelloraApp &app) {
                     // Dropped when a newer selection asked for another report:
                     // a slow drive must not replace the chosen drive's report.
@@ -161,9 +106,9 @@ void VelloraApp::update_ui(const QList<StyledLine> &block, const DriveReport &re
     for (const StyledLine &line : block)
         append_styled(smart_box, line.text + QLatin1Char('\n'), line.style);
     if (!report.smart_output.isEmpty())
-        append_in_pieces(*this, smart_box, report.smart_output + QLatin1Char('\n'));
+        append_in_pieces(smart_box, report.smart_output);
     output_box->clear();
-    append_in_pieces(*this, output_box, report.info + QStringLiteral("\n\n"));
+    append_in_pieces(output_box, report.info);
 }
 
 } // namespace vellora

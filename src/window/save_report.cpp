@@ -1,6 +1,7 @@
 #include "window/vellora_app.h"
 
 #include "window/guard.h"
+#include "window/view_text.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -11,6 +12,8 @@
 #include <QSaveFile>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace vellora {
 
 namespace {
@@ -18,11 +21,6 @@ namespace {
 QString heading(const QString &title)
 {
     return QStringLiteral("===== ") + title + QStringLiteral(" =====\n");
-}
-
-QString with_line_end(const QString &text)
-{
-    return text.endsWith(QLatin1Char('\n')) || text.isEmpty() ? text : text + QLatin1Char('\n');
 }
 
 } // namespace
@@ -43,15 +41,26 @@ QString VelloraApp::report_file_name(const QDate &day) const
     return QStringLiteral("vellora-") + device + QLatin1Char('-') + day.toString(Qt::ISODate) + QStringLiteral(".txt");
 }
 
-QString VelloraApp::report_text(const QDateTime &when) const
+QStringList VelloraApp::report_parts(const QDateTime &when) const
 {
-    QString text = QStringLiteral("Vellora ") + QLatin1String(VELLORA_VERSION) + QStringLiteral(" report, ")
-        + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char('\n');
-    text += with_line_end(selected_line());
-    text += heading(QStringLiteral("SMART Overview")) + with_line_end(smart_box->toPlainText());
-    text += heading(QStringLiteral("Drive Info / Diagnostic Output")) + with_line_end(output_box->toPlainText());
-    text += heading(QStringLiteral("Analysis Summary")) + with_line_end(analysis_box->toPlainText());
-    return text;
+    QStringList parts;
+    // Each with its line end as a part of its own: joining would copy the
+    // views' texts once more on the UI thread.
+    const auto add = [&parts](const QString &text) {
+        parts << text;
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+            parts << QStringLiteral("\n");
+    };
+    add(QStringLiteral("Vellora ") + QLatin1String(VELLORA_VERSION) + QStringLiteral(" report, ")
+        + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    add(selected_line());
+    add(heading(QStringLiteral("SMART Overview")));
+    add(view_text(*smart_box->document()));
+    add(heading(QStringLiteral("Drive Info / Diagnostic Output")));
+    add(view_text(*output_box->document()));
+    add(heading(QStringLiteral("Analysis Summary")));
+    add(view_text(*analysis_box->document()));
+    return parts;
 }
 
 void VelloraApp::save_report()
@@ -65,20 +74,37 @@ void VelloraApp::save_report()
                                            QStringLiteral("Text files (*.txt);;All files (*)"));
         if (path.isEmpty())
             return;
-        QSaveFile file(path);
-        const QByteArray bytes = report_text(now).toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            QMessageBox::critical(this, QStringLiteral("Error"),
-                                  QStringLiteral("Could not save the report to ") + path + QStringLiteral(":\n")
-                                      + file.errorString());
-        }
+        // Written on a worker: encoding and syncing a report of many
+        // megabytes would hold the window still.
+        run_in_background("save_report", save_report_action,
+                          QStringLiteral("Saving the report to ") + path + QStringLiteral("\u2026"),
+                          [path, parts = report_parts(now)](const StatusSay &) -> UiStep {
+                              QSaveFile file(path);
+                              bool written = file.open(QIODevice::WriteOnly);
+                              for (const QString &part : parts) {
+                                  const QByteArray bytes = part.toUtf8();
+                                  written = written && file.write(bytes) == bytes.size();
+                              }
+                              if (written && file.commit())
+                                  return [](VelloraApp &app) { app.update_save_report(); };
+                              return [path, reason = file.errorString()](VelloraApp &app) {
+                                  app.update_save_report();
+                                  QMessageBox::critical(&app, QStringLiteral("Error"),
+                                                        QStringLiteral("Could not save the report to ") + path
+                                                            + QStringLiteral(":\n") + reason);
+                              };
+                          });
     });
 }
 
 void VelloraApp::update_save_report()
 {
-    save_report_action->setEnabled(!smart_box->document()->isEmpty() || !output_box->document()->isEmpty()
-                                   || !analysis_box->document()->isEmpty());
+    // Off while a save runs, and when it ends with the views emptied meanwhile.
+    const bool saving = std::any_of(busy_actions.cbegin(), busy_actions.cend(),
+                                    [this](const BusyAction &busy) { return busy.control == save_report_action; });
+    save_report_action->setEnabled(!saving
+                                   && (!smart_box->document()->isEmpty() || !output_box->document()->isEmpty()
+                                       || !analysis_box->document()->isEmpty()));
 }
 
 } // namespace vellora

@@ -68,7 +68,7 @@ void VelloraApp::update_analysis(const QString &base, const QString &test_type, 
     append_styled(analysis_box, result.verdict.msg + QLatin1Char('\n'), result.verdict.tag);
     if (result.verdict.latest_line)
         append_styled(analysis_box, *result.verdict.latest_line + QLatin1Char('\n'));
-    append_styled(analysis_box, QLatin1Char('\n') + result.log + QLatin1Char('\n'));
+    append_in_pieces(analysis_box, QLatin1Char('\n') + result.log + QLatin1Char('\n'));
 }
 
 void VelloraApp::start_smart_test(const QString &test_type)
@@ -93,8 +93,9 @@ void VelloraApp::run_selftest_on(const QString &base, const QString &test_type)
     const auto row = std::make_shared<QPointer<SelfTestProgressRow>>();
     const SelfTestPosts posts{
         [self](const QString &start_out) {
-            post_to(self,
-                    [start_out](VelloraApp &app) { app.append_styled(app.output_box, start_out + QLatin1Char('\n')); });
+            post_to(self, [start_out](VelloraApp &app) {
+                app.append_in_pieces(app.output_box, start_out + QLatin1Char('\n'));
+            });
         },
         [self, base, test_type](const QString &reason) {
             post_to(self, [base, test_type, reason](VelloraApp &app) {
@@ -140,7 +141,7 @@ void VelloraApp::read_selftest_log(const QString &base)
                           const QString log = fetch_selftest_log(base);
                           return [log](VelloraApp &app) {
                               app.output_box->clear();
-                              app.append_styled(app.output_box, log + QLatin1Char('\n'));
+                              app.append_in_pieces(app.output_box, log + QLatin1Char('\n'));
                           };
                       });
 }

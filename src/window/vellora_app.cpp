@@ -3,6 +3,7 @@
 #include "tools/password_store.h"
 #include "window/app_identity.h"
 #include "window/styles.h"
+#include "window/view_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,16 +33,20 @@ VelloraApp::VelloraApp(const VelloraOptions &options_, const std::function<Start
 
 VelloraApp::~VelloraApp() = default;
 
+QTextCharFormat VelloraApp::view_format(const QTextEdit *view, const QString &style) const
+{
+    if (view == smart_box)
+        return smart_style(style);
+    if (view == analysis_box)
+        return analysis_style(style, view->palette());
+    return {};
+}
+
 void VelloraApp::append_styled(QTextEdit *view, const QString &text, const QString &style)
 {
-    QTextCharFormat format;
-    if (view == smart_box)
-        format = smart_style(style);
-    else if (view == analysis_box)
-        format = analysis_style(style, view->palette());
     QTextCursor end(view->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(text, format);
+    insert_view_text(end, text, view_format(view, style));
 }
 
 void VelloraApp::save_password()
@@ -88,9 +93,8 @@ void VelloraApp::copy_smart_selection()
     const QTextCursor cursor = smart_box->textCursor();
     if (!cursor.hasSelection())
         return;
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    QGuiApplication::clipboard()->setText(text);
+    QGuiApplication::clipboard()->setText(
+        view_text(*smart_box->document(), cursor.selectionStart(), cursor.selectionEnd()));
 }
 
 void VelloraApp::select_all_smart()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,7 @@ class QMenu;
 class QDateTime;
 class QPoint;
 class QPushButton;
+class QTextCharFormat;
 class QTextEdit;
 
 namespace vellora {
@@ -106,8 +108,12 @@ private:
     void show_busy_state();
     QString selected_line() const;
     QString report_file_name(const QDate &day) const;
-    QString report_text(const QDateTime &when) const;
+    QStringList report_parts(const QDateTime &when) const;
     void update_save_report();
+    QTextCharFormat view_format(const QTextEdit *view, const QString &style) const;
+    // Appends text like append_styled, a piece per event-loop turn, so that
+    // a report of many megabytes never holds the window still.
+    void append_in_pieces(QTextEdit *view, const QString &text, const QString &style = QString());
 
     void _build_ui();
     void show_volumes(const VolumeProbe &probe);

@@ -5,6 +5,7 @@
 #include "window/pack_column.h"
 #include "window/smart_view_input.h"
 #include "window/styles.h"
+#include "window/view_text.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -172,7 +173,7 @@ void VelloraApp::_build_ui()
     // The SMART view: read-only for the keyboard, with its own menu.
     auto *smart_label = bold_label(QStringLiteral("SMART Overview:"), 11);
     column->add_fixed(smart_label);
-    smart_box = new QTextEdit;
+    smart_box = new ReportView;
     smart_box->setObjectName(QStringLiteral("smart_box"));
     smart_box->setFont(fixed_font());
     smart_box->setStyleSheet(text_view_style_sheet());
@@ -243,7 +244,7 @@ void VelloraApp::_build_ui()
     // The output view.
     auto *output_label = bold_label(QStringLiteral("Drive Info / Diagnostic Output:"), 11);
     column->add_fixed(output_label);
-    output_box = new QTextEdit;
+    output_box = new ReportView;
     output_box->setObjectName(QStringLiteral("output_box"));
     output_box->setFont(fixed_font());
     output_box->setStyleSheet(text_view_style_sheet());
@@ -262,7 +263,7 @@ void VelloraApp::_build_ui()
     // The analysis view keeps its height.
     auto *analysis_label = bold_label(QStringLiteral("Analysis Summary"), 10);
     column->add_fixed(analysis_label);
-    analysis_box = new QTextEdit;
+    analysis_box = new ReportView;
     analysis_box->setObjectName(QStringLiteral("analysis_box"));
     analysis_box->setFont(fixed_font());
     analysis_box->setStyleSheet(text_view_style_sheet());

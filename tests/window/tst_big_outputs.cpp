@@ -4,6 +4,7 @@
 #include "tools/command_runner.h"
 #include "tools/password_store.h"
 #include "window/vellora_app.h"
+#include "window/view_text.h"
 #include "window_access.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,7 @@ private slots:
     void init() { vellora::set_sudo_password(QStringLiteral("pw")); }
     void cleanup() { vellora::set_sudo_password(QString()); }
     void root_task_output_arrives_whole();
+    void big_report_keeps_the_window_responsive_data();
     void big_report_keeps_the_window_responsive();
     void newer_report_replaces_one_still_going_in();
 };
@@ -72,18 +74,31 @@ void TestBigOutputs::root_task_output_arrives_whole()
     QVERIFY(result.text == QString(20971520, QLatin1Char('o')) + QString(1048576, QLatin1Char('e')));
 }
 
+void TestBigOutputs::big_report_keeps_the_window_responsive_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("report");
+
+    // 2 MiB of report each.
+    QString lines;
+    lines.reserve(2 << 20);
+    for (int i = 0; i < 32768; ++i)
+        lines += QStringLiteral("Attribute line %1").arg(i).leftJustified(63) + QLatin1Char('\n');
+    QTest::newRow("32768 lines of 64 characters")
+        << QByteArray("i=0\nwhile [ $i -lt 32768 ]; do printf '%-63s\\n' \"Attribute line $i\"; i=$((i + 1)); done\n")
+        << lines.trimmed();
+    // A view lays out a line whole: one line is the hardest case.
+    QTest::newRow("one line") << QByteArray("head -c 2097152 /dev/zero | tr '\\0' x\n")
+                              << QString(2 << 20, QLatin1Char('x'));
+}
+
 void TestBigOutputs::big_report_keeps_the_window_responsive()
 {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, report);
     FakeTools tools;
     tools.answer(QStringLiteral("findmnt"), "/dev/sdb\n");
-    // 2 MiB of report: 32768 lines of 64 characters.
-    tools.script(QStringLiteral("smartctl"),
-                 "i=0\nwhile [ $i -lt 32768 ]; do printf '%-63s\\n' \"Attribute line $i\"; i=$((i + 1)); done\n");
-    QString report;
-    report.reserve(2 << 20);
-    for (int i = 0; i < 32768; ++i)
-        report += QStringLiteral("Attribute line %1").arg(i).leftJustified(63) + QLatin1Char('\n');
-    report = report.trimmed();
+    tools.script(QStringLiteral("smartctl"), script);
 
     VelloraApp app(every_device_exists());
     auto *volumes_box = widget<QListWidget>(app, QStringLiteral("volumes_box"));
@@ -104,16 +119,18 @@ void TestBigOutputs::big_report_keeps_the_window_responsive()
     const QString output_whole =
         QLatin1String("Drive info for /dev/sdb:\n\n--- lsblk ---\n\n\n--- smartctl (i/A/H) ---\n") + report
         + QLatin1String("\n\n");
-    // Sizes only while the ticks are counted: the whole text is asked for once, after.
-    QTRY_VERIFY_WITH_TIMEOUT(output_box->document()->characterCount() == output_whole.size() + 1
+    // Sizes only while the ticks are counted: the whole text is asked for once,
+    // after. A long line's joins add a character each, far fewer than a piece
+    // holds, so the size is reached only with the last piece.
+    QTRY_VERIFY_WITH_TIMEOUT(output_box->document()->characterCount() >= output_whole.size() + 1
                                  && smart_box->document()->characterCount() > smart_end.size(),
                              60000);
     // Let the views lay out the text as they would on screen.
     QTest::qWait(200);
     ticker.stop();
 
-    QVERIFY(smart_box->toPlainText().endsWith(smart_end));
-    QCOMPARE(output_box->toPlainText(), output_whole);
+    QVERIFY(vellora::view_text(*smart_box->document()).endsWith(smart_end));
+    QCOMPARE(vellora::view_text(*output_box->document()), output_whole);
     // A bound in the machine's own time, whether it is quiet or loaded.
     const qint64 one_step = one_step_ms(app, smart_box, output_box, report);
     QVERIFY2(longest_gap < one_step / 2,

@@ -56,13 +56,18 @@ private slots:
             volumes_box->setCurrentRow(0);
         }
         const QString line = volumes_box->item(0)->text();
-        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("smart_box")), QStringLiteral("smart\n"));
+        // A line the view holds in joined pieces is one line in the file.
+        const QString long_line(10000, QLatin1Char('s'));
+        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("smart_box")),
+                          QStringLiteral("smart\n") + long_line + QLatin1Char('\n'));
         app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("output_box")), QStringLiteral("output\n"));
         app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("analysis_box")), QStringLiteral("verdict ✓"));
         QVERIFY(save->isEnabled());
 
         test::MessageBoxCatcher dialog;
         save->trigger();
+        // Written on a worker, while the entry is off.
+        QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 60000);
 
         const QString day = QDate::currentDate().toString(Qt::ISODate);
         QCOMPARE(proposed, QDir::home().filePath(QStringLiteral("vellora-sdb1-") + day + QStringLiteral(".txt")));
@@ -76,9 +81,8 @@ private slots:
                                       + QStringLiteral(" report, ") + day + QLatin1Char(' ')),
                      qPrintable(first));
             QCOMPARE(text.section(QLatin1Char('\n'), 1),
-                     line
-                         + QStringLiteral("\n===== SMART Overview =====\nsmart\n"
-                                          "===== Drive Info / Diagnostic Output =====\noutput\n"
+                     line + QStringLiteral("\n===== SMART Overview =====\nsmart\n") + long_line
+                         + QStringLiteral("\n===== Drive Info / Diagnostic Output =====\noutput\n"
                                           "===== Analysis Summary =====\nverdict ✓\n"));
         }
         QCOMPARE(dialog.seen, error_start.isEmpty() ? 0 : 1);
