@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Saves docs/screenshot.png: the real window on a virtual X display, with the
-# test fakes in place of the system tools, replaying a real drive's report and
-# self-test log from tests/fixtures. Needs xvfb-run (scripts/setup.sh).
+# Saves docs/screenshot.png and docs/screenshot-dark.png: the real window on a
+# virtual X display, on a light and on a dark palette, with the test fakes in
+# place of the system tools, replaying a real drive's report and self-test log
+# from tests/fixtures. Needs xvfb-run (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -67,7 +68,13 @@ case "\$1" in
 esac
 SCRIPT
 
-PATH="$root/tests/fakebin:$PATH" FAKE_DIR="$scenario" LC_ALL=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-    build-screenshot/vellora_screenshot docs/screenshot.png "$volume_row"
-echo "screenshot: saved docs/screenshot.png"
+for palette in light dark; do
+    picture=docs/screenshot.png
+    [ "$palette" = dark ] && picture=docs/screenshot-dark.png
+    # Each picture starts from the log without the test's entry.
+    rm -f "$scenario/test-started"
+    PATH="$root/tests/fakebin:$PATH" FAKE_DIR="$scenario" LC_ALL=C.UTF-8 XDG_DATA_HOME="$scenario/data" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" \
+        build-screenshot/vellora_screenshot "$picture" "$volume_row" $([ "$palette" = dark ] && echo dark)
+    echo "screenshot: saved $picture"
+done

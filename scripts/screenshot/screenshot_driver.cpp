@@ -1,12 +1,15 @@
 // Shows the real window, selects a volume, runs a long self-test, shows the
-// drive report again and saves a picture of the window: the screenshot of the
-// README. The system tools are the test fakes that screenshot.sh sets up.
+// drive report again and saves a picture of the window: the screenshots of the
+// README and docs, on the default light palette or, with "dark", on a dark
+// one as a dark desktop theme gives it. The system tools are the test fakes
+// that screenshot.sh sets up.
 #include "tools/password_store.h"
 #include "window/vellora_app.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -84,18 +87,51 @@ bool drive(VelloraApp &app, const QString &output, int volume_row)
     return true;
 }
 
+// A dark desktop theme's palette, in the colours dark themes commonly use.
+QPalette dark_palette()
+{
+    QPalette palette;
+    const QColor text(0xe6, 0xe6, 0xe6);
+    const QColor window(0x2d, 0x2d, 0x30);
+    const QColor base(0x1e, 0x1e, 0x1e);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x40));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    palette.setColor(QPalette::Highlight, QColor(0x26, 0x4f, 0x78));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Light, QColor(0x50, 0x50, 0x55));
+    palette.setColor(QPalette::Midlight, QColor(0x45, 0x45, 0x4a));
+    palette.setColor(QPalette::Mid, QColor(0x5a, 0x5a, 0x60));
+    palette.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    return palette;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fputs("usage: vellora_screenshot OUTPUT.png VOLUME_ROW\n", stderr);
+    const bool dark = argc == 4 && QByteArray(argv[3]) == "dark";
+    if (argc != 3 && !dark) {
+        std::fputs("usage: vellora_screenshot OUTPUT.png VOLUME_ROW [dark]\n", stderr);
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
     const int volume_row = QString::fromLocal8Bit(argv[2]).toInt();
     int qt_argc = 1;
     QApplication qapp(qt_argc, argv);
+    if (dark)
+        QApplication::setPalette(dark_palette());
     VelloraOptions options;
     // The replayed drive has no device node on this machine, and the
     // self-test needs no real waiting.
