@@ -101,7 +101,8 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
     tools.script(QStringLiteral("lsblk"), LSBLK_SCRIPT);
     tools.script(QStringLiteral("smartctl"), SMARTCTL_SCRIPT);
     tools.script(QStringLiteral("udisksctl"), UDISKSCTL_SCRIPT);
-    tools.write_file(QStringLiteral("report"), fixture(QStringLiteral("smartctl/report-ata-hdd-when-failed-column-passed.txt")));
+    tools.write_file(QStringLiteral("report"),
+                     fixture(QStringLiteral("smartctl/report-ata-hdd-when-failed-column-passed.txt")));
     tools.write_file(QStringLiteral("log"), fixture(QStringLiteral("smartctl/selftest-completed.txt")));
 
     StderrCapture err;
