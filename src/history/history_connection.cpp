@@ -5,6 +5,7 @@
 #include <QSqlError>
 
 #include <atomic>
+#include <optional>
 
 namespace vellora {
 
@@ -63,17 +64,20 @@ HistoryConnection::HistoryConnection(const QString &path)
     : name(QStringLiteral("vellora_history_") + QString::number(next_connection++))
     , folder(QFileInfo(path).absolutePath())
 {
+    std::optional<HistoryFault> failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        if (!db.isValid())
-            throw HistoryFault{false, QStringLiteral("the SQLite driver of Qt is missing")};
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BUSY_TIMEOUT_MS));
-        if (!db.open()) {
-            const HistoryFault fault = fault_of(db.lastError(), folder);
-            QSqlDatabase::removeDatabase(name);
-            throw fault;
-        }
+        if (!db.isValid())
+            failed = HistoryFault{false, QStringLiteral("the SQLite driver of Qt is missing")};
+        else if (!db.open())
+            failed = fault_of(db.lastError(), folder);
+    }
+    // Removed only once no handle of it is left in scope.
+    if (failed) {
+        QSqlDatabase::removeDatabase(name);
+        throw *failed;
     }
     try {
         run(QStringLiteral("PRAGMA journal_mode = WAL"));

@@ -21,15 +21,8 @@ QVariant stored(const std::optional<qint64> &value)
 
 QVariant stored(HealthVerdict verdict)
 {
-    switch (verdict) {
-    case HealthVerdict::passed:
-        return QStringLiteral("PASSED");
-    case HealthVerdict::failed:
-        return QStringLiteral("FAILED");
-    case HealthVerdict::none:
-        break;
-    }
-    return QVariant(QMetaType(QMetaType::QString));
+    const QString word = verdict_word(verdict);
+    return word.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(word);
 }
 
 std::optional<qint64> number(const QVariant &value)
@@ -47,10 +40,7 @@ DriveRecord record_at(const QSqlQuery &query, const QString &model, const QStrin
     record.hours = number(query.value(1));
     record.temperature = number(query.value(2));
     record.reallocated = number(query.value(3));
-    const QString verdict = query.value(4).toString();
-    record.verdict = verdict == QLatin1String("PASSED") ? HealthVerdict::passed
-        : verdict == QLatin1String("FAILED")            ? HealthVerdict::failed
-                                                        : HealthVerdict::none;
+    record.verdict = verdict_of_word(query.value(4).toString());
     record.critical_warning = number(query.value(5));
     record.wear = number(query.value(6));
     record.spare = number(query.value(7));

@@ -25,19 +25,6 @@ QString field(const std::optional<qint64> &value)
     return value ? QString::number(*value) : QString();
 }
 
-QString verdict_text(HealthVerdict verdict)
-{
-    switch (verdict) {
-    case HealthVerdict::passed:
-        return QStringLiteral("PASSED");
-    case HealthVerdict::failed:
-        return QStringLiteral("FAILED");
-    case HealthVerdict::none:
-        break;
-    }
-    return {};
-}
-
 } // namespace
 
 QString history_csv(const QList<DriveRecord> &records)
@@ -47,7 +34,7 @@ QString history_csv(const QList<DriveRecord> &records)
         const QStringList fields = {
             field(r.model),          field(r.serial),           r.time.toUTC().toString(Qt::ISODate),
             field(r.hours),          field(r.temperature),      field(r.reallocated),
-            verdict_text(r.verdict), field(r.critical_warning), field(r.wear),
+            verdict_word(r.verdict), field(r.critical_warning), field(r.wear),
             field(r.spare),          field(r.media_errors)};
         csv += fields.join(QLatin1Char(',')) + QLatin1Char('\n');
     }

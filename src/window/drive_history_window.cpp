@@ -31,13 +31,6 @@ QString shown(const std::optional<qint64> &value)
     return value ? QString::number(*value) : QString();
 }
 
-QString shown(HealthVerdict verdict)
-{
-    return verdict == HealthVerdict::passed ? QStringLiteral("PASSED")
-        : verdict == HealthVerdict::failed  ? QStringLiteral("FAILED")
-                                            : QString();
-}
-
 // One line of the chart.
 struct ChartLine {
     QString name;
@@ -101,7 +94,7 @@ void DriveHistoryWindow::fill_table()
                                    shown(r.wear),
                                    shown(r.spare),
                                    shown(r.media_errors),
-                                   shown(r.verdict)};
+                                   verdict_word(r.verdict)};
         for (int col = 0; col < cells.size(); ++col)
             records_table->setItem(row, col, new QTableWidgetItem(cells[col]));
     }
