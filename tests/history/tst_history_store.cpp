@@ -114,6 +114,7 @@ private slots:
     void broken_file_is_moved_aside();
     void unwritable_folder_turns_history_off_data();
     void unwritable_folder_turns_history_off();
+    void locked_file_turns_history_off();
     void two_writers_lose_nothing();
 };
 
@@ -297,6 +298,29 @@ void TestHistoryStore::unwritable_folder_turns_history_off()
     QVERIFY(!history.drive);
     QVERIFY(history.moved_aside.isEmpty());
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestHistoryStore::locked_file_turns_history_off()
+{
+    QTemporaryDir dir;
+    const QString path = history_path(dir);
+    QVERIFY(vellora::record_in_history(path, ata(0), START).drive);
+    ReportHistory history;
+    {
+        // Another program holds the write lock throughout.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery hold(db);
+        QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+        history = vellora::record_in_history(path, ata(8), START.addDays(1));
+        QVERIFY(hold.exec("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase("holder");
+
+    QCOMPARE(texts(history), QStringList{"History is off: the history file stayed locked for more than 2 s."});
+    QVERIFY(!history.drive);
+    QCOMPARE(vellora::count_records(path), 1);
 }
 
 void TestHistoryStore::two_writers_lose_nothing()
