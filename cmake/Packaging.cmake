@@ -43,9 +43,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries come from the binary; the tools the window runs, and Qt's platform
-# plugins (loaded at run time, so invisible to shlibdeps), are named here.
+# plugins and SQLite driver (loaded at run time, so invisible to shlibdeps),
+# are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "util-linux, smartmontools, udisks2, sudo, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "util-linux, smartmontools, udisks2, sudo, qt6-qpa-plugins, libqt6sql6-sqlite")
 # A native Wayland window, and the colour glyphs of the self-test verdicts
 # (U+2705, U+274C), which the default fonts lack.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-color-emoji")

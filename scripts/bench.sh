@@ -9,8 +9,9 @@
 # the drive report uses the real findmnt, lsblk, sudo and smartctl on "/" (run
 # it as root or set VELLORA_BENCH_PASSWORD); the volume list uses a fake df and
 # a blkid that takes 5 ms; the stall benchmark uses stand-in tools that hang,
-# answer slowly or print one line of many megabytes.
-# Knobs: BUILD_DIR, STARTUP_RUNS, REPORTS, LIST_RUNS.
+# answer slowly or print one line of many megabytes; the drive history
+# records into a temporary file of 10,000 records.
+# Knobs: BUILD_DIR, STARTUP_RUNS, REPORTS, LIST_RUNS, HISTORY_REPORTS.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +19,7 @@ build=${BUILD_DIR:-$root/build-bench}
 startup_runs=${STARTUP_RUNS:-15}
 reports=${REPORTS:-50}
 list_runs=${LIST_RUNS:-7}
+history_reports=${HISTORY_REPORTS:-200}
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -30,7 +32,7 @@ trap cleanup EXIT
 echo "bench: building in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLORA_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target vellora bench_readers bench_startup bench_minimal_window \
-    bench_drive_report bench_volume_list bench_stalls >/dev/null
+    bench_drive_report bench_volume_list bench_stalls bench_history >/dev/null
 
 # Xvfb says which display it took once it is ready for clients; -noreset
 # keeps it from resetting, and refusing clients, whenever the last one leaves.
@@ -56,6 +58,8 @@ echo "bench: volume list, $list_runs runs per size" >&2
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_volume_list" "$list_runs" >>"$rows"
 echo "bench: event-loop stalls of each action" >&2
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_stalls" >>"$rows" || true
+echo "bench: drive history, $history_reports reports" >&2
+"$build/bench/bench_history" "$history_reports" >>"$rows"
 
 echo
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \

@@ -1,6 +1,7 @@
 #include "readers/drive_condition_lines.h"
 
 #include "readers/labelled_line.h"
+#include "readers/summary_values.h"
 #include "readers/text_scan.h"
 
 #include <QStringList>
@@ -81,13 +82,9 @@ std::optional<unsigned> warning_byte(QStringView value)
     return unsigned(high * 16 + low);
 }
 
-// "Critical Warning:                   0x04"
 void add_critical_warning(QStringView text, QList<SummaryLine> &lines)
 {
-    const auto line = find_labelled_line(text, CRITICAL_WARNING_LABEL);
-    if (!line)
-        return;
-    const auto byte = warning_byte(line->value);
+    const auto byte = critical_warning(text);
     if (!byte || *byte == 0)
         return;
     QStringList reasons;
@@ -110,12 +107,9 @@ std::optional<DecimalInteger> percentage(QStringView value)
     return parse_plain_number(value.chopped(1));
 }
 
-// "Percentage Used:                    255%" (NVMe)
-// "Percentage used endurance indicator: 0%" (SAS)
 void add_wear(QStringView text, QList<SummaryLine> &lines)
 {
-    const auto line = first_labelled_line(text, {NVME_WEAR_LABEL, SAS_WEAR_LABEL});
-    const auto used = line ? percentage(line->value) : std::nullopt;
+    const auto used = wear_percent(text);
     if (!used)
         return;
     const QString shown = decimal_text(*used);
@@ -127,13 +121,11 @@ void add_wear(QStringView text, QList<SummaryLine> &lines)
         lines.append({WEAR_PAST_END.arg(shown), FAIL});
 }
 
-// "Available Spare:                    0%"
 // "Available Spare Threshold:          10%"
 // A threshold that is not a percentage counts as none.
 void add_spare(QStringView text, QList<SummaryLine> &lines)
 {
-    const auto spare_line = find_labelled_line(text, SPARE_LABEL);
-    const auto spare = spare_line ? percentage(spare_line->value) : std::nullopt;
+    const auto spare = spare_percent(text);
     if (!spare)
         return;
     const auto threshold_line = find_labelled_line(text, SPARE_THRESHOLD_LABEL);
@@ -147,11 +139,9 @@ void add_spare(QStringView text, QList<SummaryLine> &lines)
         lines.append({SPARE_ABOVE_LIMIT.arg(shown, decimal_text(*threshold)), PLAIN});
 }
 
-// "Media and Data Integrity Errors:    384"
 void add_media_errors(QStringView text, QList<SummaryLine> &lines)
 {
-    const auto line = find_labelled_line(text, MEDIA_ERRORS_LABEL);
-    const auto digits = line ? ungrouped_digits(line->value) : std::nullopt;
+    const auto digits = media_errors(text);
     if (!digits)
         return;
     const DecimalInteger errors = digit_run_value(*digits);
@@ -160,6 +150,39 @@ void add_media_errors(QStringView text, QList<SummaryLine> &lines)
     else
         lines.append({MEDIA_ERRORS.arg(decimal_text(errors)), FAIL});
 }
+
+} // namespace
+
+// "Critical Warning:                   0x04"
+std::optional<unsigned> critical_warning(QStringView text)
+{
+    const auto line = find_labelled_line(text, CRITICAL_WARNING_LABEL);
+    return line ? warning_byte(line->value) : std::nullopt;
+}
+
+// "Percentage Used:                    255%" (NVMe)
+// "Percentage used endurance indicator: 0%" (SAS)
+std::optional<DecimalInteger> wear_percent(QStringView text)
+{
+    const auto line = first_labelled_line(text, {NVME_WEAR_LABEL, SAS_WEAR_LABEL});
+    return line ? percentage(line->value) : std::nullopt;
+}
+
+// "Available Spare:                    0%"
+std::optional<DecimalInteger> spare_percent(QStringView text)
+{
+    const auto line = find_labelled_line(text, SPARE_LABEL);
+    return line ? percentage(line->value) : std::nullopt;
+}
+
+// "Media and Data Integrity Errors:    384"
+std::optional<QString> media_errors(QStringView text)
+{
+    const auto line = find_labelled_line(text, MEDIA_ERRORS_LABEL);
+    return line ? ungrouped_digits(line->value) : std::nullopt;
+}
+
+namespace {
 
 // "84 Celsius" with unit "Celsius": the degrees.
 std::optional<DecimalInteger> degrees(QStringView value, QStringView unit)

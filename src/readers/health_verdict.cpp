@@ -37,4 +37,26 @@ HealthVerdict health_verdict(QStringView text)
     return passed ? HealthVerdict::passed : HealthVerdict::none;
 }
 
+QString verdict_word(HealthVerdict verdict)
+{
+    switch (verdict) {
+    case HealthVerdict::passed:
+        return QStringLiteral("PASSED");
+    case HealthVerdict::failed:
+        return QStringLiteral("FAILED");
+    case HealthVerdict::none:
+        break;
+    }
+    return {};
+}
+
+HealthVerdict verdict_of_word(QStringView word)
+{
+    if (word == u"PASSED")
+        return HealthVerdict::passed;
+    if (word == u"FAILED")
+        return HealthVerdict::failed;
+    return HealthVerdict::none;
+}
+
 } // namespace vellora

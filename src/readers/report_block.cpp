@@ -17,7 +17,8 @@ QString drive_details_text(const QString &base, const QString &lsblk_info, const
         .arg(base, lsblk_info, smart_output);
 }
 
-QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome)
+QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome,
+                                const QList<StyledLine> &history)
 {
     QList<StyledLine> block;
     const auto add = [&block](const QString &text) { block.append({text, summary_line_style(text)}); };
@@ -33,6 +34,7 @@ QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, c
         else
             add(line.text);
     }
+    block.append(history);
     add(RULE);
     add(QString());
     return block;

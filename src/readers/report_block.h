@@ -23,10 +23,11 @@ struct StyledLine {
 };
 
 // The top of the SMART view, line by line: the heading, the summary lines of
-// smart_output, what outcome says of how the drive was read, a 40-hyphen rule
-// and an empty line, or, when no drive was found, the heading, a notice and
-// an empty line.
-QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome = {});
+// smart_output, what outcome says of how the drive was read, the history
+// lines, a 40-hyphen rule and an empty line, or, when no drive was found, the
+// heading, a notice and an empty line.
+QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome = {},
+                                const QList<StyledLine> &history = {});
 
 // The SMART view style of one summary block line, chosen by its wording:
 // "heading", "success", "fail", "caution", or empty for none. For the lines

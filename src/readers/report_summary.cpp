@@ -4,6 +4,7 @@
 #include "readers/drive_condition_lines.h"
 #include "readers/health_verdict.h"
 #include "readers/labelled_line.h"
+#include "readers/summary_values.h"
 #include "readers/temperature_field.h"
 #include "readers/text_scan.h"
 
@@ -76,16 +77,8 @@ void add_remapped_count(const DecimalInteger &count, QList<SummaryLine> &lines)
 // "Elements in grown defect list: 0"
 void add_remapped_sectors(QStringView text, QList<SummaryLine> &lines)
 {
-    const qsizetype at = text.indexOf(REALLOCATED_KEY);
-    if (at >= 0) {
-        if (const auto count = parse_decimal_integer(last_field(line_at(text, at))))
-            add_remapped_count(*count, lines);
-        return;
-    }
-    if (const auto grown = find_labelled_line(text, GROWN_DEFECTS_LABEL)) {
-        if (const auto count = parse_plain_number(grown->value))
-            add_remapped_count(*count, lines);
-    }
+    if (const auto count = remapped_count(text))
+        add_remapped_count(*count, lines);
 }
 
 void add_hours_line(const DecimalInteger &hours, QList<SummaryLine> &lines)
@@ -136,24 +129,13 @@ std::optional<QString> nvme_or_sas_hours(QStringView text)
     return hours;
 }
 
-// "  9 Power_On_Hours          -O--CK   055   055   000    -    40033"
 void add_power_on_hours(QStringView text, QList<SummaryLine> &lines)
 {
-    std::optional<DecimalInteger> hours;
-    qsizetype from = 0;
-    qsizetype at;
-    while ((at = text.indexOf(POWER_ON_HOURS_KEY, from)) >= 0) {
-        const QStringView line = line_at(text, at);
-        if (const auto value = parse_decimal_integer(last_field(line)))
-            hours = value;
-        from = end_offset(text, line);
-    }
-    if (hours) {
-        add_hours_line(*hours, lines);
+    const std::optional<QString> hours = power_on_hours(text);
+    if (!hours)
         return;
-    }
-    if (const auto digits = nvme_or_sas_hours(text))
-        add_hours_line(digit_run_value(*digits), lines);
+    if (const auto value = parse_decimal_integer(*hours))
+        add_hours_line(*value, lines);
 }
 
 const QString &temperature_comment(const DecimalInteger &celsius)
@@ -169,22 +151,10 @@ const QString &temperature_comment(const DecimalInteger &celsius)
     return TEMPERATURE_TOO_HIGH;
 }
 
-// The first line naming a temperature that holds a digit decides, even when
-// it gives no value: "Temperature:  n/a" is passed over, a later
-// "Current Temperature:  61 C" is read. Returns the temperature found.
+// Returns the temperature found.
 std::optional<DecimalInteger> add_temperature(QStringView text, QList<SummaryLine> &lines)
 {
-    std::optional<DecimalInteger> celsius;
-    qsizetype from = 0;
-    qsizetype at;
-    while ((at = find_caseless(text, TEMPERATURE_KEY, from)) >= 0) {
-        const QStringView line = line_at(text, at);
-        if (contains_ascii_digit(line)) {
-            celsius = temperature_on_line(line);
-            break;
-        }
-        from = end_offset(text, line);
-    }
+    const std::optional<DecimalInteger> celsius = report_temperature(text);
     if (celsius)
         add(lines, TEMPERATURE_LINE.arg(decimal_text(*celsius), temperature_comment(*celsius)));
     else
@@ -207,6 +177,54 @@ void add_overall_health(QStringView text, QList<SummaryLine> &lines)
 }
 
 } // namespace
+
+// "  5 Reallocated_Sector_Ct   PO--CK   100   100   010    -    0"
+// SAS drives count remapped blocks in their grown defect list instead:
+// "Elements in grown defect list: 0"
+std::optional<DecimalInteger> remapped_count(QStringView text)
+{
+    const qsizetype at = text.indexOf(REALLOCATED_KEY);
+    if (at >= 0)
+        return parse_decimal_integer(last_field(line_at(text, at)));
+    if (const auto grown = find_labelled_line(text, GROWN_DEFECTS_LABEL))
+        return parse_plain_number(grown->value);
+    return std::nullopt;
+}
+
+// "  9 Power_On_Hours          -O--CK   055   055   000    -    40033"
+std::optional<QString> power_on_hours(QStringView text)
+{
+    std::optional<DecimalInteger> hours;
+    qsizetype from = 0;
+    qsizetype at;
+    while ((at = text.indexOf(POWER_ON_HOURS_KEY, from)) >= 0) {
+        const QStringView line = line_at(text, at);
+        if (const auto value = parse_decimal_integer(last_field(line)))
+            hours = value;
+        from = end_offset(text, line);
+    }
+    if (hours)
+        return decimal_text(*hours);
+    if (const auto digits = nvme_or_sas_hours(text))
+        return decimal_text(digit_run_value(*digits));
+    return std::nullopt;
+}
+
+// The first line naming a temperature that holds a digit decides, even when
+// it gives no value: "Temperature:  n/a" is passed over, a later
+// "Current Temperature:  61 C" is read.
+std::optional<DecimalInteger> report_temperature(QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype at;
+    while ((at = find_caseless(text, TEMPERATURE_KEY, from)) >= 0) {
+        const QStringView line = line_at(text, at);
+        if (contains_ascii_digit(line))
+            return temperature_on_line(line);
+        from = end_offset(text, line);
+    }
+    return std::nullopt;
+}
 
 QList<SummaryLine> smart_summary_lines(const QString &smart_text)
 {

@@ -68,6 +68,8 @@ void VelloraApp::clear_results()
     smart_box->clear();
     output_box->clear();
     analysis_box->clear();
+    shown_drive.reset();
+    update_history_action();
 }
 
 void VelloraApp::refresh_all()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/drive_record.h"
 #include "readers/report_block.h"
 #include "window/startup_probe.h"
 #include "window/vellora_options.h"
@@ -29,6 +30,7 @@ class QTextEdit;
 
 namespace vellora {
 
+class DriveHistoryWindow;
 struct DriveReport;
 struct SelfTestResult;
 class SelfTestProgressRow;
@@ -66,6 +68,10 @@ public:
     void copy_smart_selection();
     void select_all_smart();
     void save_report();
+
+    // Drive history.
+    void show_drive_history();
+    void forget_history();
 
     // Volume list and drive lookup.
     void list_volumes();
@@ -114,6 +120,9 @@ private:
     // Appends text like append_styled, a piece per event-loop turn, so that
     // a report of many megabytes never holds the window still.
     void append_in_pieces(QTextEdit *view, const QString &text, const QString &style = QString());
+    void update_history_action();
+    void tell_history_moved(const QString &moved_to);
+    void open_history_window(const DriveRecord &drive, const QList<DriveRecord> &records);
 
     void _build_ui();
     void show_volumes(const VolumeProbe &probe);
@@ -141,6 +150,8 @@ private:
     // Set while the event that changed the selection is being handled, so the
     // press that caused it does not ask for the same report again.
     bool selection_just_changed = false;
+    // The drive the shown report names, when it has records in the history.
+    std::optional<DriveRecord> shown_drive;
     QList<BusyAction> busy_actions;
     int next_busy_id = 0;
 
@@ -158,6 +169,9 @@ private:
     QPushButton *unmount_button = nullptr;
     QAction *refresh_action = nullptr;
     QAction *save_report_action = nullptr;
+    QAction *history_action = nullptr;
+    QAction *forget_history_action = nullptr;
+    QPointer<DriveHistoryWindow> history_window;
     QLabel *status_line = nullptr;
 };
 

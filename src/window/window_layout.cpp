@@ -149,6 +149,8 @@ void VelloraApp::_build_ui()
     refresh_action->setObjectName(QStringLiteral("refresh_action"));
     save_report_action = options_menu->addAction(QStringLiteral("Save Report\u2026"));
     save_report_action->setObjectName(QStringLiteral("save_report_action"));
+    forget_history_action = options_menu->addAction(QStringLiteral("Forget History\u2026"));
+    forget_history_action->setObjectName(QStringLiteral("forget_history_action"));
     options_menu->addSeparator();
     QAction *exit_action = options_menu->addAction(QStringLiteral("Exit"));
     options_button->setMenu(options_menu);
@@ -188,6 +190,10 @@ void VelloraApp::_build_ui()
     smart_menu->setObjectName(QStringLiteral("smart_menu"));
     QAction *copy_action = smart_menu->addAction(QStringLiteral("Copy"));
     QAction *select_all_action = smart_menu->addAction(QStringLiteral("Select All"));
+    smart_menu->addSeparator();
+    history_action = smart_menu->addAction(QStringLiteral("Drive History\u2026"));
+    history_action->setObjectName(QStringLiteral("history_action"));
+    history_action->setEnabled(false);
     new SmartViewInput(smart_box, [this](const QPoint &pos) {
         run_guarded("show_smart_menu", [this, pos] { show_smart_menu(pos); });
     });
@@ -304,6 +310,8 @@ void VelloraApp::_build_ui()
         on(view->document(), &QTextDocument::contentsChanged, this, "update_save_report",
            [this] { update_save_report(); });
     update_save_report();
+    on(history_action, &QAction::triggered, this, "show_drive_history", [this] { show_drive_history(); });
+    on(forget_history_action, &QAction::triggered, this, "forget_history", [this] { forget_history(); });
     on(exit_action, &QAction::triggered, this, "exit", [] { QCoreApplication::exit(0); });
     on(copy_action, &QAction::triggered, this, "copy_smart_selection", [this] { copy_smart_selection(); });
     on(select_all_action, &QAction::triggered, this, "select_all_smart", [this] { select_all_smart(); });

@@ -69,6 +69,10 @@ private slots:
                                     << "libqt6widgets6";
         QTest::newRow("Qt core") << "Depends"
                                  << "libqt6core6";
+        QTest::newRow("Qt SQL") << "Depends"
+                                << "libqt6sql6";
+        QTest::newRow("Qt Charts") << "Depends"
+                                   << "libqt6charts6";
         // Run as child processes or loaded at run time, so named by hand.
         QTest::newRow("df, findmnt, lsblk, blkid") << "Depends"
                                                    << "util-linux";
@@ -80,6 +84,8 @@ private slots:
                               << "sudo";
         QTest::newRow("X11 platform plugin") << "Depends"
                                              << "qt6-qpa-plugins";
+        QTest::newRow("SQLite driver of the drive history") << "Depends"
+                                                            << "libqt6sql6-sqlite";
         QTest::newRow("Wayland platform plugin") << "Recommends"
                                                  << "qt6-wayland";
         QTest::newRow("verdict symbols") << "Recommends"

@@ -34,6 +34,7 @@ QString call_name(const QString &tool, int call)
 FakeTools::FakeTools(const QStringList &only)
     : saved_path(qgetenv("PATH"))
     , saved_fake_dir(qgetenv("FAKE_DIR"))
+    , saved_data_home(qgetenv("XDG_DATA_HOME"))
 {
     if (!folder.isValid())
         throw std::runtime_error("cannot create a scenario folder");
@@ -48,12 +49,18 @@ FakeTools::FakeTools(const QStringList &only)
         }
     }
     qputenv("PATH", bin.toLocal8Bit() + ':' + saved_path);
+    // Each scenario starts without drive history, and never writes the real one.
+    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("FAKE_DIR", folder.path().toLocal8Bit());
 }
 
 FakeTools::~FakeTools()
 {
     qputenv("PATH", saved_path);
+    if (saved_data_home.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved_data_home);
     if (saved_fake_dir.isEmpty())
         qunsetenv("FAKE_DIR");
     else

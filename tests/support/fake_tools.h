@@ -10,6 +10,7 @@ namespace vellora::test {
 
 // A scenario for the fake tools in tests/fakebin: puts them first on PATH,
 // points them at a fresh folder, and reads back what they were called with.
+// XDG_DATA_HOME points into the folder too, so the drive history starts empty.
 // One scenario at a time per process (it sets environment variables).
 class FakeTools {
 public:
@@ -42,6 +43,7 @@ private:
     QTemporaryDir folder;
     QByteArray saved_path;
     QByteArray saved_fake_dir;
+    QByteArray saved_data_home;
 };
 
 // The text of a file under tests/fixtures.

@@ -269,7 +269,8 @@ void TestDriveReport::selection_fills_both_views_data()
               "Drive temperature: 34 °C – Excellent – drive running cool.\n"
               "SMART firmware check: PASSED – no internal warnings.\n"
               "Below the drive's own warning limit of 85 °C.\n"
-            + RULE + "\n\n" << QStringList{"heading", "", "", "success", "", "", ""}
+              "First check of this drive on this computer; later checks will show what changed.\n"
+            + RULE + "\n\n" << QStringList{"heading", "", "", "success", "", "", "", ""}
                                            << sas.trimmed() << details("/dev/sda", LSBLK_TABLE, sas.trimmed()) + "\n\n"
                                            << 1;
 

@@ -1,12 +1,14 @@
 // The password on its way through a drive report, a self-test and a
 // power-off: only ever on sudo's standard input, once per run, and nowhere
-// else -- not in any argument vector or environment, view, dialog or stderr.
+// else -- not in any argument vector or environment, view, dialog, stderr or
+// the drive history.
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
 #include "tools/password_store.h"
 #include "window/vellora_app.h"
 #include "window_access.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,7 +101,8 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
     tools.script(QStringLiteral("lsblk"), LSBLK_SCRIPT);
     tools.script(QStringLiteral("smartctl"), SMARTCTL_SCRIPT);
     tools.script(QStringLiteral("udisksctl"), UDISKSCTL_SCRIPT);
-    tools.write_file(QStringLiteral("report"), fixture(QStringLiteral("smartctl/report-ata-hdd-mid-life.txt")));
+    tools.write_file(QStringLiteral("report"),
+                     fixture(QStringLiteral("smartctl/report-ata-hdd-when-failed-column-passed.txt")));
     tools.write_file(QStringLiteral("log"), fixture(QStringLiteral("smartctl/selftest-completed.txt")));
 
     StderrCapture err;
@@ -164,6 +167,19 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
     for (const QString &text : shown)
         QVERIFY2(!text.contains(PASSWORD), qPrintable(text));
     QVERIFY2(!stderr_text.contains(PASSWORD.toUtf8()), stderr_text.constData());
+
+    // The report names its drive, so the history holds it, in the file or its log.
+    const QDir history(tools.dir() + QStringLiteral("/data/vellora"));
+    const QStringList files = history.entryList(QDir::Files);
+    QVERIFY2(files.contains(QStringLiteral("history.sqlite")), qPrintable(files.join(' ')));
+    QByteArray stored;
+    for (const QString &name : files) {
+        QFile file(history.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        stored += file.readAll();
+    }
+    QVERIFY(stored.contains("WD-WMATV0999999"));
+    QVERIFY(!stored.contains(PASSWORD.toUtf8()));
 }
 
 QTEST_MAIN(TestPasswordPaths)

@@ -244,7 +244,9 @@ private slots:
         QStringList entries;
         for (QAction *action : options_menu(*app)->actions())
             entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
-        QCOMPARE(entries, (QStringList{"Clear Results", "Refresh Drives", "Save Report\u2026", "---", "Exit"}));
+        QCOMPARE(entries,
+                 (QStringList{"Clear Results", "Refresh Drives", "Save Report\u2026", "Forget History\u2026", "---",
+                              "Exit"}));
         QVERIFY(!options_menu(*app)->isTearOffEnabled());
     }
 
@@ -448,8 +450,10 @@ private slots:
         QTRY_VERIFY(smart_menu->isVisible());
         QStringList entries;
         for (QAction *action : smart_menu->actions())
-            entries << action->text();
-        QCOMPARE(entries, (QStringList{"Copy", "Select All"}));
+            entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
+        QCOMPARE(entries, (QStringList{"Copy", "Select All", "---", "Drive History\u2026"}));
+        // This text names no drive.
+        QVERIFY(!widget<QAction>(*app, "history_action")->isEnabled());
         smart_menu->hide();
         QCOMPARE(smart_box->toPlainText(), QStringLiteral("alpha\n"));
     }
