@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStorageInfo>
 
 #include <atomic>
 #include <optional>
@@ -22,6 +23,7 @@ constexpr int BUSY_TIMEOUT_MS = 2000;
 constexpr int SQLITE_BUSY = 5;
 constexpr int SQLITE_LOCKED = 6;
 constexpr int SQLITE_READONLY = 8;
+constexpr int SQLITE_IOERR = 10;
 constexpr int SQLITE_CORRUPT = 11;
 constexpr int SQLITE_FULL = 13;
 constexpr int SQLITE_CANTOPEN = 14;
@@ -34,6 +36,9 @@ const QString SCHEMA = QStringLiteral("CREATE TABLE IF NOT EXISTS records ("
                                       "spare INTEGER, media_errors INTEGER)");
 const QString SCHEMA_INDEX =
     QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_drive ON records (serial, model, taken_at)");
+
+// A file system with less room than this counts as full.
+constexpr qint64 FULL_BELOW_BYTES = 1024 * 1024;
 
 std::atomic<quint64> next_connection{0};
 
@@ -50,7 +55,10 @@ HistoryFault fault_of(const QSqlError &error, const QString &folder)
         return {true, error.databaseText()};
     if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
         return {false, QStringLiteral("the history file stayed locked for more than 2 s")};
-    if (ok && code == SQLITE_FULL)
+    // A full disk often reaches SQLite as an I/O error (growing the WAL's
+    // shared-memory file, syncing), not as SQLITE_FULL.
+    const qint64 room = QStorageInfo(folder).bytesAvailable();
+    if (ok && (code == SQLITE_FULL || (code == SQLITE_IOERR && room >= 0 && room < FULL_BELOW_BYTES)))
         return {false, QStringLiteral("the disk is full")};
     if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN))
         return {false, QStringLiteral("cannot write to ") + folder};

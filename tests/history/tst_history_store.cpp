@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include <unistd.h>
 
 using vellora::ReportHistory;
@@ -99,6 +101,26 @@ void run_sql(const QString &path, const QString &sql)
     QSqlDatabase::removeDatabase("test");
 }
 
+// A tmpfs mounted at a folder for one test, as only root can: the one way to
+// have root meet a read-only or a full file system. Unmounted when it goes.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const QString &at, const QString &options)
+        : at(at)
+    {
+        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", at}) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            QProcess::execute("umount", {at});
+    }
+    bool mounted = false;
+
+private:
+    QString at;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Check>)
@@ -115,6 +137,7 @@ private slots:
     void unwritable_folder_turns_history_off_data();
     void unwritable_folder_turns_history_off();
     void locked_file_turns_history_off();
+    void full_disk_loses_no_record();
     void two_writers_lose_nothing();
 };
 
@@ -281,11 +304,16 @@ void TestHistoryStore::unwritable_folder_turns_history_off()
 
     QTemporaryDir dir;
     const QString folder = dir.filePath("vellora");
+    std::optional<SmallFileSystem> read_only_mount;
     if (read_only) {
-        if (geteuid() == 0)
-            QSKIP("root writes to read-only folders");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        // Root writes to read-only folders, but not to a read-only file system.
+        if (geteuid() == 0) {
+            read_only_mount.emplace(folder, "ro,size=64k");
+            if (!read_only_mount->mounted)
+                QSKIP("no tmpfs can be mounted here");
+        }
     } else {
         QFile file(folder);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -321,6 +349,44 @@ void TestHistoryStore::locked_file_turns_history_off()
     QCOMPARE(texts(history), QStringList{"History is off: the history file stayed locked for more than 2 s."});
     QVERIFY(!history.drive);
     QCOMPARE(vellora::count_records(path), 1);
+}
+
+void TestHistoryStore::full_disk_loses_no_record()
+{
+    if (geteuid() != 0)
+        QSKIP("a small file system needs root to mount");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("vellora");
+    QVERIFY(QDir().mkpath(folder));
+    const SmallFileSystem disk(folder, "size=1m,mode=0700");
+    if (!disk.mounted)
+        QSKIP("no tmpfs can be mounted here");
+    const QString path = folder + "/history.sqlite";
+
+    int kept = 0;
+    for (; kept < 5; ++kept) {
+        const QString serial = QString("ROOM%1").arg(kept, 4, 10, QLatin1Char('0'));
+        QVERIFY(vellora::record_in_history(path, ata(0, "PASSED", serial), START.addDays(kept)).drive);
+    }
+    {
+        QFile filler(folder + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, '\0');
+        while (filler.write(block) == block.size() && filler.flush()) {}
+    }
+    // Records go on while the history's own pages still have room.
+    QString refusal;
+    for (int i = 0; i < 500 && refusal.isEmpty(); ++i) {
+        const QString serial = QString("FULL%1").arg(i, 4, 10, QLatin1Char('0'));
+        const ReportHistory history = vellora::record_in_history(path, ata(0, "PASSED", serial), START.addDays(10 + i));
+        if (history.drive)
+            ++kept;
+        else
+            refusal = texts(history).value(0);
+    }
+    QCOMPARE(refusal, QString("History is off: the disk is full."));
+    QVERIFY(QFile::remove(folder + "/filler"));
+    QCOMPARE(vellora::count_records(path), kept);
 }
 
 void TestHistoryStore::two_writers_lose_nothing()
