@@ -1,6 +1,7 @@
 #include "history/history_file.h"
 #include "history/history_report.h"
 #include "history/history_store.h"
+#include "support/read_only_folder.h"
 
 #include <QFile>
 #include <QProcess>
@@ -100,26 +101,6 @@ void run_sql(const QString &path, const QString &sql)
     }
     QSqlDatabase::removeDatabase("test");
 }
-
-// A tmpfs mounted at a folder for one test, as only root can: the one way to
-// have root meet a read-only or a full file system. Unmounted when it goes.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const QString &at, const QString &options)
-        : at(at)
-    {
-        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", at}) == 0;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted)
-            QProcess::execute("umount", {at});
-    }
-    bool mounted = false;
-
-private:
-    QString at;
-};
 
 } // namespace
 
@@ -304,16 +285,12 @@ void TestHistoryStore::unwritable_folder_turns_history_off()
 
     QTemporaryDir dir;
     const QString folder = dir.filePath("vellora");
-    std::optional<SmallFileSystem> read_only_mount;
+    std::optional<vellora::test::ReadOnlyFolder> read_only_folder;
     if (read_only) {
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        // Root writes to read-only folders, but not to a read-only file system.
-        if (geteuid() == 0) {
-            read_only_mount.emplace(folder, "ro,size=64k");
-            if (!read_only_mount->mounted)
-                QSKIP("no tmpfs can be mounted here");
-        }
+        read_only_folder.emplace(folder);
+        if (!read_only_folder->ready())
+            QSKIP("no tmpfs can be mounted here");
     } else {
         QFile file(folder);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -325,7 +302,6 @@ void TestHistoryStore::unwritable_folder_turns_history_off()
     QCOMPARE(styles(history), QStringList{""});
     QVERIFY(!history.drive);
     QVERIFY(history.moved_aside.isEmpty());
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void TestHistoryStore::locked_file_turns_history_off()
@@ -358,7 +334,7 @@ void TestHistoryStore::full_disk_loses_no_record()
     QTemporaryDir dir;
     const QString folder = dir.filePath("vellora");
     QVERIFY(QDir().mkpath(folder));
-    const SmallFileSystem disk(folder, "size=1m,mode=0700");
+    const vellora::test::SmallFileSystem disk(folder, "size=1m,mode=0700");
     if (!disk.mounted)
         QSKIP("no tmpfs can be mounted here");
     const QString path = folder + "/history.sqlite";

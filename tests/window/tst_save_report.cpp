@@ -2,16 +2,20 @@
 
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
+#include "support/read_only_folder.h"
 #include "window_access.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <optional>
 
 namespace vellora {
 
@@ -28,6 +32,7 @@ private slots:
         QTest::newRow("file chosen") << "report.txt" << true << "";
         QTest::newRow("nothing chosen") << "" << false << "";
         QTest::newRow("folder missing") << "no/such/folder/report.txt" << false << "Could not save the report to ";
+        QTest::newRow("read-only folder") << "read-only/report.txt" << false << "Could not save the report to ";
     }
 
     void saves()
@@ -41,6 +46,13 @@ private slots:
         const QTemporaryDir folder;
         QString proposed;
         const QString path = chosen.isEmpty() ? QString() : folder.filePath(chosen);
+        std::optional<test::ReadOnlyFolder> read_only;
+        if (chosen.startsWith(QStringLiteral("read-only/"))) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            read_only.emplace(QFileInfo(path).path());
+            if (!read_only->ready())
+                QSKIP("no tmpfs can be mounted here");
+        }
         VelloraOptions options;
         options.choose_save_file = [&](QWidget *, const QString &offered) {
             proposed = offered;
@@ -71,6 +83,7 @@ private slots:
 
         const QString day = QDate::currentDate().toString(Qt::ISODate);
         QCOMPARE(proposed, QDir::home().filePath(QStringLiteral("vellora-sdb1-") + day + QStringLiteral(".txt")));
+        QCOMPARE(QFile::exists(path), written);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), written ? 1 : 0);
         if (written) {
             QFile file(path);
