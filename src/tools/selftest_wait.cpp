@@ -28,9 +28,12 @@ SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std
                                         std::chrono::milliseconds poll_interval, const SelfTestWaitSteps &steps)
 {
     const auto deadline = steps.now() + limit;
+    const auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
     std::optional<QString> log;
-    while (steps.now() < deadline) {
+    while (steps.now() < deadline && !stopped()) {
         steps.sleep(poll_interval);
+        if (stopped())
+            break;
         QString log_try = steps.fetch_log();
         if (selftest_log_settled(log_try, baseline_entries)) {
             log = std::move(log_try);

@@ -16,6 +16,7 @@ struct SelfTestWaitSteps {
     std::function<QString()> fetch_log;
     std::function<void(std::chrono::milliseconds)> sleep;
     std::function<std::chrono::system_clock::time_point()> now;
+    std::function<bool()> stopped; // empty: the user cannot stop the test
 };
 
 struct SelfTestResult {
@@ -28,9 +29,9 @@ struct SelfTestResult {
 // is an older test's, whatever the log says around it.
 bool selftest_log_settled(const QString &log_try, const QStringList &baseline_entries);
 
-// Polls the log every poll_interval until it settles or the wall clock passes
-// now + limit (tested before each sleep only), then fetches once more if none
-// settled, and classifies the log.
+// Polls the log every poll_interval until it settles, the user stops the test
+// or the wall clock passes now + limit (tested before each sleep only), then
+// fetches once more if none settled, and classifies the log.
 SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std::chrono::milliseconds limit,
                                         std::chrono::milliseconds poll_interval, const SelfTestWaitSteps &steps);
 

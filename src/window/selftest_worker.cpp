@@ -3,8 +3,6 @@
 #include "readers/selftest_progress.h"
 #include "tools/smartctl.h"
 
-#include <thread>
-
 namespace vellora {
 
 void run_selftest(const QString &base, const QString &test_type, const SelfTestTiming &timing,
@@ -42,11 +40,13 @@ void run_selftest(const QString &base, const QString &test_type, const SelfTestT
         return;
     }
 
-    // No progress in -c: the log is the only sign of the end.
+    // No progress in -c: the log is the only sign of the end, unless the user
+    // stops the test.
     const SelfTestWaitSteps steps{
         [&base] { return fetch_selftest_log(base); },
-        [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); },
+        [&stop](std::chrono::milliseconds pause) { stop->sleep(pause); },
         [] { return std::chrono::system_clock::now(); },
+        [&stop] { return stop->stopped(); },
     };
     posts.finished(wait_for_selftest_result(baseline_entries, limit, timing.poll_interval, steps));
 }

@@ -29,6 +29,7 @@ struct ScriptedDrive {
     std::chrono::system_clock::time_point clock{std::chrono::hours(24 * 365 * 50)};
     int fetches = 0;
     int sleeps = 0;
+    int stopped_after_sleeps = -1; // -1: never stopped
 
     SelfTestWaitSteps steps()
     {
@@ -44,6 +45,7 @@ struct ScriptedDrive {
                 clock += pause;
             },
             [this] { return clock; },
+            [this] { return stopped_after_sleeps >= 0 && sleeps >= stopped_after_sleeps; },
         };
     }
 };
@@ -56,6 +58,7 @@ class TestSelfTestWait : public QObject {
 private slots:
     void waits_and_fetches_data();
     void waits_and_fetches();
+    void stop_ends_the_wait_with_one_fetch();
 };
 
 void TestSelfTestWait::waits_and_fetches_data()
@@ -121,6 +124,24 @@ void TestSelfTestWait::waits_and_fetches()
     QTEST(result.log, "log");
     QTEST(result.verdict.msg, "msg");
     QTEST(result.verdict.latest_line.value_or(QString()), "line");
+}
+
+// Stopped during the second sleep of a long wait: no poll after it, only the
+// one fetch that gives the verdict.
+void TestSelfTestWait::stop_ends_the_wait_with_one_fetch()
+{
+    const QString aborted_line =
+        QStringLiteral("# 1  Short offline       Aborted by host               90%        81         -");
+    ScriptedDrive drive;
+    drive.answers = {OLD_ENTRIES, HEADING + aborted_line + QLatin1Char('\n') + OLD_ENTRIES.section('\n', 1)};
+    drive.stopped_after_sleeps = 2;
+    const SelfTestResult result =
+        wait_for_selftest_result(selftest_entry_lines(OLD_ENTRIES), 1200s, 10s, drive.steps());
+
+    QCOMPARE(drive.sleeps, 2);
+    QCOMPARE(drive.fetches, 2);
+    QCOMPARE(result.verdict.msg, QStringLiteral("\u26A0\uFE0F Test aborted (often due to activity)."));
+    QCOMPARE(result.verdict.latest_line.value_or(QString()), aborted_line);
 }
 
 } // namespace vellora

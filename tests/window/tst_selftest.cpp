@@ -196,6 +196,8 @@ void script_drive(test::FakeTools &tools)
 
 // Progress polls every 20 ms; log polls every millisecond.
 const SelfTestTiming QUICK_PROGRESS{1ms, 60s, 60s, 20ms, 20ms, 60s};
+// Progress polls every 20 ms; log polls every 10 minutes.
+const SelfTestTiming SLOW_LOG_POLLS{600s, 60s, 60s, 20ms, 20ms, 60s};
 
 // The rows of the window's progress area.
 QList<QWidget *> progress_rows(const VelloraApp &app)
@@ -504,8 +506,7 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
     s.select(ROW_C);
     s.app.start_smart_test(QStringLiteral("long"));
     QTRY_VERIFY_WITH_TIMEOUT(
-        s.output_box->toPlainText().startsWith(QStringLiteral("Running long SMART self-test on /dev/sdc...\n")),
-        60000);
+        s.output_box->toPlainText().startsWith(QStringLiteral("Running long SMART self-test on /dev/sdc...\n")), 60000);
 
     QTRY_VERIFY_WITH_TIMEOUT(!s.tools.read_file(QStringLiteral("started-sdb")).isEmpty()
                                  && !s.tools.read_file(QStringLiteral("started-sdc")).isEmpty(),
@@ -744,6 +745,7 @@ void TestSelfTest::not_started_posts_at_once()
 
 void TestSelfTest::stop_data()
 {
+    QTest::addColumn<QString>("step"); // what -c shows while the test runs
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("rc");
     QTest::addColumn<QString>("dialog"); // empty: none
@@ -752,8 +754,13 @@ void TestSelfTest::stop_data()
 
     const QString aborted_line =
         QStringLiteral("# 1  Short offline       Aborted by host               90%        81         -");
-    QTest::newRow("stopped") << STOP_ANSWER << 0 << QString() << ABORTED << aborted_line;
-    QTest::newRow("stop refused") << BANNER
+    QTest::newRow("stopped") << "90" << STOP_ANSWER << 0 << QString() << ABORTED << aborted_line;
+    // Followed through its log, polled only every 10 minutes: Stop must not
+    // wait for the next poll.
+    QTest::newRow("stopped without progress in -c")
+        << "none" << STOP_ANSWER << 0 << QString() << ABORTED << aborted_line;
+    QTest::newRow("stop refused") << "90"
+                                  << BANNER
             + QStringLiteral("Smartctl open device: /dev/sdb failed: Permission denied\n")
                                   << 2 << "Smartctl open device: /dev/sdb failed: Permission denied" << PASSED
                                   << PASSED_NEW_LINE;
@@ -761,17 +768,18 @@ void TestSelfTest::stop_data()
 
 void TestSelfTest::stop()
 {
+    QFETCH(QString, step);
     QFETCH(QString, answer);
     QFETCH(int, rc);
     QFETCH(QString, dialog);
     QFETCH(QString, msg);
     QFETCH(QString, line);
 
-    Scenario s(QUICK_PROGRESS);
+    Scenario s(SLOW_LOG_POLLS);
     set_sudo_password(QStringLiteral("pw"));
     script_drive(s.tools);
     s.tools.write_file(QStringLiteral("start"), STARTED.toUtf8());
-    s.tools.write_file(QStringLiteral("step"), "90");
+    s.tools.write_file(QStringLiteral("step"), step.toUtf8());
     s.tools.write_file(QStringLiteral("stop"), answer.toUtf8());
     s.tools.write_file(QStringLiteral("stop-rc"), QByteArray::number(rc));
     if (dialog.isEmpty()) {
@@ -780,7 +788,9 @@ void TestSelfTest::stop()
     }
     s.select(ROW_B);
     s.app.start_smart_test(QStringLiteral("short"));
-    QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), 10, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), step == QLatin1String("none") ? -1 : 10, 60000);
+    // The log before, the start, the first -c: then the log is waited for.
+    QTRY_VERIFY_WITH_TIMEOUT(s.tools.call_count(QStringLiteral("smartctl")) >= 3, 60000);
 
     LateBoxCatcher box;
     row_part<QPushButton>(s.app, QStringLiteral("selftest_stop_button"))->click();
