@@ -61,7 +61,7 @@ struct PowerOffOutcome {
     std::optional<QString> failure; // the error dialog's text after its first line
     QList<MountedFileSystem> mounted;
     StopRun run;
-    VolumeProbe volumes;
+    std::optional<VolumeProbe> volumes; // none when no disk was found
 };
 
 // Runs on a detached thread with its own copies.
@@ -69,8 +69,9 @@ PowerOffOutcome power_off(const QString &dev, const PathExists &device_exists, c
 {
     PowerOffOutcome outcome;
     outcome.disk = dev;
+    std::optional<QString> base;
     try {
-        const std::optional<QString> base = find_base_device(dev, device_exists);
+        base = find_base_device(dev, device_exists);
         if (!base) {
             outcome.failure = QStringLiteral("No drive found for ") + dev + QLatin1Char('.');
             return outcome;
@@ -80,9 +81,11 @@ PowerOffOutcome power_off(const QString &dev, const PathExists &device_exists, c
         outcome.run = stop_disk(outcome.disk, outcome.mounted, say);
     } catch (const std::exception &e) {
         outcome.failure = QString::fromUtf8(e.what());
-        return outcome;
+        if (!base)
+            return outcome;
     }
-    // Some file systems may be gone from the list even when the disk runs on.
+    // Some file systems may be gone from the list even when the disk runs on,
+    // also when a later step failed.
     say(QStringLiteral("Listing volumes\u2026"));
     outcome.volumes = probe_volumes();
     return outcome;
@@ -106,11 +109,12 @@ void VelloraApp::unmount_drive()
                               return [outcome](VelloraApp &app) {
                                   const QString failed = QStringLiteral("Failed to unmount/power-off ") + outcome.disk
                                       + QStringLiteral("\n\n");
+                                  if (outcome.volumes)
+                                      app.show_volumes(*outcome.volumes);
                                   if (outcome.failure) {
                                       QMessageBox::critical(&app, QStringLiteral("Error"), failed + *outcome.failure);
                                       return;
                                   }
-                                  app.show_volumes(outcome.volumes);
                                   const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
                                   if (outcome.run.powered_off) {
                                       QMessageBox::information(&app, QStringLiteral("Drive Unmounted"),

@@ -180,6 +180,7 @@ void TestPowerOff::unstartable_sudo_shows_the_failure()
     VelloraApp app(options);
     test::widget<QLineEdit>(app, QStringLiteral("unmount_entry"))->setText(QStringLiteral("/dev/sdb"));
     const test::UnstartableSudo no_sudo;
+    const int listings = tools.call_count(QStringLiteral("df"));
 
     test::MessageBoxCatcher dialog;
     app.unmount_drive();
@@ -192,6 +193,8 @@ void TestPowerOff::unstartable_sudo_shows_the_failure()
     // The rest is the runner's description of why sudo did not start.
     QVERIFY2(dialog.text.mid(failed.size()).contains(QLatin1String("sudo")), qPrintable(dialog.text));
     QCOMPARE(tools.call_count(QStringLiteral("udisksctl")), 0);
+    // The disk was found: what it holds is listed afresh all the same.
+    QCOMPARE(tools.call_count(QStringLiteral("df")), listings + 1);
 }
 
 } // namespace vellora
