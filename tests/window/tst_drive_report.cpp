@@ -184,6 +184,7 @@ private slots:
     void selection_without_mount_point_does_nothing();
     void newest_selection_wins_data();
     void newest_selection_wins();
+    void fresh_list_drops_a_report_on_its_way();
     void pressing_the_selected_row_fetches_again();
     void saving_a_password_fetches_again();
     void window_keeps_running_while_report_gathers();
@@ -467,6 +468,29 @@ void TestDriveReport::newest_selection_wins()
     QVERIFY(smart_box->toPlainText().endsWith("\nreport of drive " + chosen + "\n"));
     QVERIFY(!smart_box->toPlainText().contains("drive " + other));
     QVERIFY(!output_box->toPlainText().contains("drive " + other));
+}
+
+// A list read afresh (Refresh Drives, or after Unmount & Stop Drive) has no
+// selection: a report still on its way for the old list is dropped.
+void TestDriveReport::fresh_list_drops_a_report_on_its_way()
+{
+    FakeTools tools;
+    use_fakes(tools);
+    tools.write_file("report.sda", "report of drive A");
+    tools.write_file("hold.sda", "");
+    VelloraApp app(fake_nodes());
+    auto *smart_box = widget<QTextEdit>(app, "smart_box");
+    const QStringList lines = fill_volumes(tools, app, {volume_at("/mnt/a")});
+
+    select_line(app, lines.at(0));
+    QTRY_VERIFY_WITH_TIMEOUT(tools.call_count("smartctl") >= 1, 30000);
+    app.list_volumes();
+    tools.write_file("release.sda", "");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tools.dir() + "/done.sda"), 30000);
+    QTest::qWait(1000);
+
+    QCOMPARE(smart_box->toPlainText(), QString());
+    QCOMPARE(widget<QListWidget>(app, "volumes_box")->selectedItems().size(), 0);
 }
 
 void TestDriveReport::pressing_the_selected_row_fetches_again()

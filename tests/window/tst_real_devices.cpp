@@ -13,7 +13,12 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 using vellora::VelloraApp;
@@ -32,6 +37,7 @@ const QString PARTITION_MOUNT = QStringLiteral("part ition's $(touch x)");
 const QString WHOLE_DISK_MOUNT = QStringLiteral("whole disk");
 const QString PARTITIONED_IMAGE = QStringLiteral("partitioned.img");
 const QString WHOLE_DISK_IMAGE = QStringLiteral("whole.img");
+const QString DEAD_FUSE_MOUNT = QStringLiteral("dead-fuse");
 
 struct ToolRun {
     int rc = -1;
@@ -74,7 +80,7 @@ bool process_alive(pid_t pid)
 // Unmounts, detaches and deletes everything one run set up below dir.
 void remove_run(const QString &dir)
 {
-    for (const QString &mount : {PARTITION_MOUNT, WHOLE_DISK_MOUNT}) {
+    for (const QString &mount : {PARTITION_MOUNT, WHOLE_DISK_MOUNT, DEAD_FUSE_MOUNT}) {
         const QString path = dir + QLatin1Char('/') + mount;
         if (tool(QStringLiteral("umount"), {path}).rc != 0)
             tool(QStringLiteral("umount"), {QStringLiteral("-l"), path});
@@ -106,6 +112,24 @@ void remove_leftovers()
             continue;
         remove_run(root.filePath(entry));
     }
+}
+
+// A FUSE mount whose server is gone, as after a crashed sshfs: once the
+// /dev/fuse end is closed the kernel answers every access with "Transport
+// endpoint is not connected". Returns why it could not be made, or empty.
+QString mount_dead_fuse(const QString &at)
+{
+    const int fd = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("cannot open /dev/fuse: ") + QString::fromLocal8Bit(std::strerror(errno));
+    const QByteArray options = QStringLiteral("fd=%1,rootmode=40000,user_id=0,group_id=0").arg(fd).toLatin1();
+    const int rc = ::mount("vellora-test", QFile::encodeName(at).constData(), "fuse.vellora-test", MS_NOSUID | MS_NODEV,
+                           options.constData());
+    const int mount_errno = errno;
+    ::close(fd);
+    if (rc != 0)
+        return QStringLiteral("cannot mount FUSE: ") + QString::fromLocal8Bit(std::strerror(mount_errno));
+    return {};
 }
 
 QString missing_tool()
@@ -140,6 +164,7 @@ private slots:
     void drive_report_shows_the_real_tools_verbatim();
     void unmounted_folder_gives_no_drive();
     void mount_path_not_utf8_costs_only_its_row();
+    void dead_fuse_mount_costs_only_its_row();
 
 private:
     QString set_up();
@@ -345,6 +370,29 @@ void TestRealDevices::mount_path_not_utf8_costs_only_its_row()
     QVERIFY2(output_box->toPlainText().contains(QStringLiteral("/caf\uFFFD\n")), qPrintable(output_box->toPlainText()));
     for (const QString &line : shown_lines(*app))
         QVERIFY2(!line.startsWith(whole_disk + QLatin1Char(' ')), qPrintable(line));
+}
+
+void TestRealDevices::dead_fuse_mount_costs_only_its_row()
+{
+    const QString dead = run_dir + QLatin1Char('/') + DEAD_FUSE_MOUNT;
+    QVERIFY(QDir().mkpath(dead));
+    if (const QString failure = mount_dead_fuse(dead); !failure.isEmpty())
+        QSKIP(qPrintable(failure));
+    const auto unmount = qScopeGuard([&] {
+        if (tool(QStringLiteral("umount"), {dead}).rc != 0)
+            tool(QStringLiteral("umount"), {QStringLiteral("-l"), dead});
+    });
+
+    auto *output_box = widget<QTextEdit>(*app, "output_box");
+    output_box->clear();
+    QVERIFY2(!line_of(partition_mount).isEmpty(), qPrintable(output_box->toPlainText()));
+    // df's own message (after the path it was started by) names the broken
+    // mount; its exit status does not empty the list.
+    const QString text = output_box->toPlainText();
+    const QString message = QStringLiteral("df: ") + dead + QStringLiteral(": Transport endpoint is not connected");
+    QVERIFY2(text.startsWith(QStringLiteral("Error listing volumes: "))
+                 && text.section(QLatin1Char('\n'), 0, 0).endsWith(message),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestRealDevices)

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QtTest>
 
 #include <memory>
@@ -73,13 +74,22 @@ void TestRealPowerOff::stops_the_whole_disk()
     VelloraApp app;
     test::widget<QLineEdit>(app, QStringLiteral("unmount_entry"))
         ->setText(typed ? loop.partitions[typed - 1] : loop.disk);
+    const QString disk = loop.disk;
+    const QStringList parts = loop.partitions;
+    auto *volumes_box = test::widget<QListWidget>(app, QStringLiteral("volumes_box"));
+    const auto listed = [volumes_box](const QString &device) {
+        for (int row = 0; row < volumes_box->count(); ++row) {
+            if (volumes_box->item(row)->text().startsWith(device + QLatin1Char(' ')))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(listed(parts[0]) && listed(parts[1]));
 
     test::MessageBoxCatcher dialog;
     app.unmount_drive();
 
     QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
-    const QString disk = loop.disk;
-    const QStringList parts = loop.partitions;
     const auto unmount = [](const QString &device) { return QStringList{"unmount", "-b", device}; };
     if (powered_off) {
         QCOMPARE(dialog.title, QStringLiteral("Drive Unmounted"));
@@ -101,6 +111,9 @@ void TestRealPowerOff::stops_the_whole_disk()
     QCOMPARE(tools.args(QStringLiteral("udisksctl"), 2), unmount(parts[1]));
     QVERIFY(!test::is_mounted(parts[0]));
     QCOMPARE(test::is_mounted(parts[1]), busy == 2);
+    // The list was read again: what was unmounted has left it.
+    QVERIFY(!listed(parts[0]));
+    QCOMPARE(listed(parts[1]), busy == 2);
     set_sudo_password(QString());
 }
 
