@@ -31,6 +31,8 @@ void VelloraApp::list_volumes()
 
 void VelloraApp::show_volumes(const VolumeProbe &probe)
 {
+    // Reports and lookups still on their way belong to the list that goes.
+    ++selection_serial;
     volumes_box->clear();
     path_map.clear();
     // Drives may have been swapped behind the same names.
