@@ -16,12 +16,19 @@ namespace vellora {
 namespace {
 
 // The first line of df's own messages, for the error line under the list.
+// df names itself by the path it was started by ("/usr/bin/df: …"); the
+// user knows it as "df".
 QString first_message_line(const QByteArray &err)
 {
     const QStringList lines = QString::fromUtf8(err).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
-        if (!line.trimmed().isEmpty())
-            return line.trimmed();
+        const QString message = line.trimmed();
+        if (message.isEmpty())
+            continue;
+        const qsizetype colon = message.indexOf(QLatin1String(": "));
+        if (colon > 0 && message.left(colon).endsWith(QLatin1String("/df")))
+            return QStringLiteral("df") + message.mid(colon);
+        return message;
     }
     return {};
 }

@@ -386,12 +386,11 @@ void TestRealDevices::dead_fuse_mount_costs_only_its_row()
     auto *output_box = widget<QTextEdit>(*app, "output_box");
     output_box->clear();
     QVERIFY2(!line_of(partition_mount).isEmpty(), qPrintable(output_box->toPlainText()));
-    // df's own message (after the path it was started by) names the broken
-    // mount; its exit status does not empty the list.
+    // df's own message names the broken mount; its exit status does not
+    // empty the list.
     const QString text = output_box->toPlainText();
-    const QString message = QStringLiteral("df: ") + dead + QStringLiteral(": Transport endpoint is not connected");
-    QVERIFY2(text.startsWith(QStringLiteral("Error listing volumes: "))
-                 && text.section(QLatin1Char('\n'), 0, 0).endsWith(message),
+    QVERIFY2(text.startsWith(QStringLiteral("Error listing volumes: df: ") + dead
+                             + QStringLiteral(": Transport endpoint is not connected\n")),
              qPrintable(text));
 }
 
