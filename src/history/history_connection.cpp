@@ -1,12 +1,15 @@
 #include "history/history_connection.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStorageInfo>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace vellora {
 
@@ -37,6 +40,8 @@ const QString SCHEMA = QStringLiteral("CREATE TABLE IF NOT EXISTS records ("
 const QString SCHEMA_INDEX =
     QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_drive ON records (serial, model, taken_at)");
 
+const QString LOCKED = QStringLiteral("the history file stayed locked for more than 2 s");
+
 // A file system with less room than this counts as full.
 constexpr qint64 FULL_BELOW_BYTES = 1024 * 1024;
 
@@ -54,7 +59,7 @@ HistoryFault fault_of(const QSqlError &error, const QString &folder)
     if (ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB))
         return {true, error.databaseText()};
     if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
-        return {false, QStringLiteral("the history file stayed locked for more than 2 s")};
+        return {false, LOCKED};
     // A full disk often reaches SQLite as an I/O error (growing the WAL's
     // shared-memory file, syncing), not as SQLITE_FULL.
     const qint64 room = QStorageInfo(folder).bytesAvailable();
@@ -88,10 +93,7 @@ HistoryConnection::HistoryConnection(const QString &path)
         throw *failed;
     }
     try {
-        run(QStringLiteral("PRAGMA journal_mode = WAL"));
-        // In WAL mode a crash loses at most the last commits, never the file.
-        run(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        make_schema();
+        set_up();
     } catch (...) {
         database(name).close();
         QSqlDatabase::removeDatabase(name);
@@ -134,6 +136,28 @@ void HistoryConnection::roll_back() noexcept
 {
     QSqlQuery query(database(name));
     query.exec(QStringLiteral("ROLLBACK"));
+}
+
+// Two windows setting up a new file at once: SQLite answers some of these
+// steps (the switch to WAL, the first read of the schema version) with
+// "busy" at once instead of waiting, so they are tried again until the busy
+// timeout has passed.
+void HistoryConnection::set_up()
+{
+    const QDeadlineTimer deadline(BUSY_TIMEOUT_MS);
+    for (;;) {
+        try {
+            run(QStringLiteral("PRAGMA journal_mode = WAL"));
+            // In WAL mode a crash loses at most the last commits, never the file.
+            run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            make_schema();
+            return;
+        } catch (const HistoryFault &fault) {
+            if (fault.reason != LOCKED || deadline.hasExpired())
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void HistoryConnection::make_schema()

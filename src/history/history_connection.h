@@ -36,6 +36,7 @@ public:
     void roll_back() noexcept;
 
 private:
+    void set_up();
     void make_schema();
 
     QString name;

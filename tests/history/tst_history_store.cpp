@@ -119,6 +119,7 @@ private slots:
     void unwritable_folder_turns_history_off();
     void locked_file_turns_history_off();
     void full_disk_loses_no_record();
+    void two_writers_lose_nothing_data();
     void two_writers_lose_nothing();
 };
 
@@ -365,20 +366,35 @@ void TestHistoryStore::full_disk_loses_no_record()
     QCOMPARE(vellora::count_records(path), kept);
 }
 
+void TestHistoryStore::two_writers_lose_nothing_data()
+{
+    QTest::addColumn<int>("rounds");  // each with a new file
+    QTest::addColumn<int>("records"); // per writer and round
+
+    QTest::newRow("200 records each into one file") << 1 << 200;
+    // Setting up a new file is where two writers meet first.
+    QTest::newRow("a new file set up by both at once, 20 times") << 20 << 2;
+}
+
 void TestHistoryStore::two_writers_lose_nothing()
 {
-    QTemporaryDir dir;
-    const QString path = history_path(dir);
-    QProcess first;
-    QProcess second;
-    first.start(HISTORY_WRITER, {path, "FIRST0001", "200"});
-    second.start(HISTORY_WRITER, {path, "SECOND0002", "200"});
-    for (QProcess *writer : {&first, &second}) {
-        QVERIFY(writer->waitForFinished(600000));
-        QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
-                 writer->readAllStandardError().constData());
+    QFETCH(int, rounds);
+    QFETCH(int, records);
+
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir dir;
+        const QString path = history_path(dir);
+        QProcess first;
+        QProcess second;
+        first.start(HISTORY_WRITER, {path, "FIRST0001", QString::number(records)});
+        second.start(HISTORY_WRITER, {path, "SECOND0002", QString::number(records)});
+        for (QProcess *writer : {&first, &second}) {
+            QVERIFY(writer->waitForFinished(600000));
+            QVERIFY2(writer->exitStatus() == QProcess::NormalExit && writer->exitCode() == 0,
+                     writer->readAllStandardError().constData());
+        }
+        QCOMPARE(vellora::count_records(path), 2 * records);
     }
-    QCOMPARE(vellora::count_records(path), 400);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStore)
