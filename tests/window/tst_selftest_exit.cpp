@@ -60,8 +60,11 @@ void TestSelfTestExit::closing_ends_the_process_while_a_test_waits()
     const QByteArray err = driver.readAllStandardError();
     QVERIFY2(!err.contains("vellora:"), err.constData());
     // It really waited: after the log before the start and the start, at
-    // most the first progress poll; and the test was not stopped.
-    const int calls = tools.call_count(QStringLiteral("smartctl"));
+    // most the first progress poll; and the test was not stopped. That poll
+    // may still be running, its call recorded before its arguments.
+    int calls = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !tools.args(QStringLiteral("smartctl"), calls = tools.call_count(QStringLiteral("smartctl"))).isEmpty(), 10000);
     QVERIFY2(calls == 2 || calls == 3, qPrintable(QString::number(calls)));
     QCOMPARE(tools.args(QStringLiteral("smartctl"), calls).constFirst(), QString::fromLatin1(calls == 2 ? "-t" : "-c"));
 }
