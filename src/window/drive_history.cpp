@@ -2,6 +2,7 @@
 
 #include "history/history_file.h"
 #include "history/history_store.h"
+#include "readers/history_lines.h"
 #include "window/drive_history_window.h"
 #include "window/guard.h"
 
@@ -40,7 +41,7 @@ void VelloraApp::show_drive_history()
                           return [drive, history](VelloraApp &app) {
                               if (!history.off_reason.isEmpty()) {
                                   QMessageBox::warning(&app, QStringLiteral("Drive History"),
-                                                       QStringLiteral("History is off: %1.").arg(history.off_reason));
+                                                       history_off_line(history.off_reason).text);
                                   return;
                               }
                               app.open_history_window(drive, history.records);

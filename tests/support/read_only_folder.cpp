@@ -25,14 +25,14 @@ ReadOnlyFolder::ReadOnlyFolder(const QString &folder)
     is_ready = QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     // Root writes to read-only folders, but not to a read-only file system.
     if (is_ready && geteuid() == 0) {
-        mount = new SmallFileSystem(folder, "ro,size=64k");
+        mount.emplace(folder, "ro,size=64k");
         is_ready = mount->mounted;
     }
 }
 
 ReadOnlyFolder::~ReadOnlyFolder()
 {
-    delete mount;
+    mount.reset();
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vellora::test {
 
 // A tmpfs mounted at a folder for one test, as only root can: the one way to
@@ -34,7 +36,7 @@ public:
 
 private:
     QString folder;
-    SmallFileSystem *mount = nullptr;
+    std::optional<SmallFileSystem> mount;
     bool is_ready = false;
 };
 

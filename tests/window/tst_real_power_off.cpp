@@ -11,9 +11,9 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace vellora {
@@ -76,13 +76,10 @@ void TestRealPowerOff::stops_the_whole_disk()
         ->setText(typed ? loop.partitions[typed - 1] : loop.disk);
     const QString disk = loop.disk;
     const QStringList parts = loop.partitions;
-    auto *volumes_box = test::widget<QListWidget>(app, QStringLiteral("volumes_box"));
-    const auto listed = [volumes_box](const QString &device) {
-        for (int row = 0; row < volumes_box->count(); ++row) {
-            if (volumes_box->item(row)->text().startsWith(device + QLatin1Char(' ')))
-                return true;
-        }
-        return false;
+    const auto listed = [&app](const QString &device) {
+        const QStringList lines = test::shown_lines(app);
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [&device](const QString &line) { return line.startsWith(device + QLatin1Char(' ')); });
     };
     QVERIFY(listed(parts[0]) && listed(parts[1]));
 
