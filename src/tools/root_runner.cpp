@@ -27,7 +27,7 @@ QString tool_of(const QStringList &args_list)
 
 // cmd run with no input, its answer by run_root_task's rules; program names
 // the tool in messages. Only sudo -n's own refusal means a password is
-// required, never the same words from the tool.
+// required, not the same words among a tool's output.
 RootRunResult run_without_password(const QStringList &cmd, const QString &program, bool through_sudo,
                                    std::chrono::milliseconds timeout)
 {
@@ -37,12 +37,13 @@ RootRunResult run_without_password(const QStringList &cmd, const QString &progra
     if (run.timed_out)
         return {QStringLiteral("Root task timed out."), false, false};
 
-    const QString err = decode_output(run.err, program);
-    const QString output = (decode_output(run.out, program) + err).trimmed();
+    const QString output = (decode_output(run.out, program) + decode_output(run.err, program)).trimmed();
     if (run.exit_code == 0)
         return {output.isEmpty() ? QStringLiteral("(no output)") : output, true, false};
+    // sudo's refusal is its one line and status 1: the command never ran.
+    const bool refused = through_sudo && run.exit_code == 1 && run.out.isEmpty() && output == PASSWORD_REQUIRED;
     return {output.isEmpty() ? QStringLiteral("Root task failed with code %1").arg(run.exit_code) : output, false,
-            through_sudo && err.contains(PASSWORD_REQUIRED)};
+            refused};
 }
 
 } // namespace

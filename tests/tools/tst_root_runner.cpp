@@ -66,8 +66,8 @@ void TestRootRunner::answer_follows_the_root_task_rules_data()
         QTest::addRow("%s: failed silently", name) << mode << QByteArray() << QByteArray() << 1 << ""
                                                    << "Root task failed with code 1" << false << false << sudo_calls;
         QTest::addRow("%s: tool's own words about a password", name)
-            << mode << QByteArray() << refusal << 1 << ""
-            << "sudo: a password is required" << false << false << sudo_calls;
+            << mode << QByteArray("Read failed\n") << refusal << 1 << ""
+            << "Read failed\nsudo: a password is required" << false << false << sudo_calls;
     }
     QTest::newRow("sudo -n: a password would be needed")
         << RootMode::sudo_no_prompt << QByteArray("never") << QByteArray() << 0 << "secret"
