@@ -1,6 +1,7 @@
 #include "readers/report_block.h"
 
 #include "readers/device_access_lines.h"
+#include "readers/not_run_line.h"
 #include "readers/report_summary.h"
 
 namespace vellora {
@@ -25,6 +26,13 @@ QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, c
     add(SUMMARY_HEADING);
     if (!drive_found) {
         add(NO_OVERVIEW_MESSAGE);
+        add(QString());
+        return block;
+    }
+    // Without smartctl's own answer there is nothing to sum up, only why.
+    if (const auto refusal = not_run_line(smart_output)) {
+        block.append({refusal->text, *refusal->style});
+        add(RULE);
         add(QString());
         return block;
     }
