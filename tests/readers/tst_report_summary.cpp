@@ -831,6 +831,10 @@ void TestReportSummary::real_reports_data()
     QTest::newRow("SAS drive with hours and minutes")
         << "report-sas-hours-minutes.txt"
         << QStringList{MEDIA_EXCELLENT, young("16003"), temperature("37", NORMAL), PASSED, below_limit("63")};
+    QTest::newRow("SATA SSD with its device statistics")
+        << "report-ata-ssd-devstat.txt"
+        << QStringList{MEDIA_EXCELLENT, beyond_design_life("43232"), temperature("25", COOL), PASSED,
+                       wear("2"),       written_so_far("610.8 TB")};
     QTest::newRow("SSD with raw temperature 128")
         << "report-ssd-raw-temperature-over-80.txt" << QStringList{temperature("128", TOO_HIGH), PASSED, wear("2")};
     QTest::newRow("SSD with negative raw temperature")
