@@ -6,7 +6,7 @@
 //   bench_history [REPORTS]     REPORTS timed reports (200)
 
 #include "bench_stats.h"
-#include "history/history_report.h"
+#include "engine/history_report.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "readers/endurance.h"
 #include "readers/labelled_line.h"
+#include "readers/summary_thresholds.h"
 #include "readers/summary_values.h"
 #include "readers/text_scan.h"
 
@@ -42,14 +43,10 @@ struct WarningBit {
     const char16_t *reason;
 };
 constexpr WarningBit WARNING_BITS[] = {
-    {0x01, u"spare space below its limit"},   {0x02, u"temperature outside its limits"},
+    {0x01, u"spare space below its limit"},   {CRITICAL_WARNING_TEMPERATURE_BIT, u"temperature outside its limits"},
     {0x04, u"reliability degraded"},          {0x08, u"switched to read-only"},
     {0x10, u"volatile memory backup failed"}, {0x20, u"persistent memory read-only"},
 };
-
-// Wear bands in percent of rated endurance used.
-constexpr quint64 WEAR_PLAIN_UP_TO = 79;
-constexpr quint64 WEAR_NEARING_END_UP_TO = 99;
 
 constexpr QStringView CRITICAL_WARNING_LABEL = u"Critical Warning:";
 constexpr QStringView NVME_WEAR_LABEL = u"Percentage Used:";
@@ -122,15 +119,12 @@ void add_wear(QStringView text, QList<SummaryLine> &lines)
         lines.append({WEAR_PAST_END.arg(shown), FAIL});
 }
 
-// "Available Spare Threshold:          10%"
-// A threshold that is not a percentage counts as none.
 void add_spare(QStringView text, QList<SummaryLine> &lines)
 {
     const auto spare = spare_percent(text);
     if (!spare)
         return;
-    const auto threshold_line = find_labelled_line(text, SPARE_THRESHOLD_LABEL);
-    const auto threshold = threshold_line ? percentage(threshold_line->value) : std::nullopt;
+    const auto threshold = spare_threshold_percent(text);
     const QString shown = decimal_text(*spare);
     if (!threshold)
         lines.append({SPARE.arg(shown), PLAIN});
@@ -177,6 +171,14 @@ std::optional<DecimalInteger> spare_percent(QStringView text)
     return line ? percentage(line->value) : std::nullopt;
 }
 
+// "Available Spare Threshold:          10%"
+// A threshold that is not a percentage counts as none.
+std::optional<DecimalInteger> spare_threshold_percent(QStringView text)
+{
+    const auto line = find_labelled_line(text, SPARE_THRESHOLD_LABEL);
+    return line ? percentage(line->value) : std::nullopt;
+}
+
 // "Media and Data Integrity Errors:    384"
 std::optional<QString> media_errors(QStringView text)
 {
@@ -197,9 +199,19 @@ std::optional<DecimalInteger> degrees(QStringView value, QStringView unit)
     return parse_plain_number(number);
 }
 
+void add_temperature_limit(const DecimalInteger &celsius, const DecimalInteger &limit, QList<SummaryLine> &lines)
+{
+    if (compare_decimals(celsius, limit) < 0)
+        lines.append({BELOW_TEMPERATURE_LIMIT.arg(decimal_text(limit)), PLAIN});
+    else
+        lines.append({AT_TEMPERATURE_LIMIT.arg(decimal_text(limit)), FAIL});
+}
+
+} // namespace
+
 // "Warning  Comp. Temp. Threshold:     84 Celsius" (NVMe, printed with -c)
 // "Drive Trip Temperature:        85 C" (SAS)
-void add_temperature_limit(QStringView text, const DecimalInteger &celsius, QList<SummaryLine> &lines)
+std::optional<DecimalInteger> temperature_limit(QStringView text)
 {
     const auto nvme = find_labelled_line(text, NVME_TEMPERATURE_LIMIT_LABEL);
     const auto sas = find_labelled_line(text, SAS_TEMPERATURE_LIMIT_LABEL);
@@ -209,14 +221,9 @@ void add_temperature_limit(QStringView text, const DecimalInteger &celsius, QLis
     else if (sas)
         limit = degrees(sas->value, u"C");
     if (!limit || compare_decimal(*limit, 0) <= 0)
-        return;
-    if (compare_decimals(celsius, *limit) < 0)
-        lines.append({BELOW_TEMPERATURE_LIMIT.arg(decimal_text(*limit)), PLAIN});
-    else
-        lines.append({AT_TEMPERATURE_LIMIT.arg(decimal_text(*limit)), FAIL});
+        return std::nullopt;
+    return limit;
 }
-
-} // namespace
 
 void add_drive_condition_lines(QStringView text, const std::optional<DecimalInteger> &celsius,
                                QList<SummaryLine> &lines)
@@ -225,8 +232,10 @@ void add_drive_condition_lines(QStringView text, const std::optional<DecimalInte
     add_wear(text, lines);
     add_spare(text, lines);
     add_media_errors(text, lines);
-    if (celsius)
-        add_temperature_limit(text, *celsius, lines);
+    if (!celsius)
+        return;
+    if (const auto limit = temperature_limit(text))
+        add_temperature_limit(*celsius, *limit, lines);
 }
 
 } // namespace vellora

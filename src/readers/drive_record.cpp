@@ -1,5 +1,6 @@
 #include "readers/drive_record.h"
 
+#include "readers/drive_identity.h"
 #include "readers/labelled_line.h"
 #include "readers/summary_values.h"
 
@@ -48,9 +49,8 @@ std::optional<DriveRecord> drive_record(const QString &report, const QDateTime &
     const auto serial = first_labelled_line(report, {u"Serial Number:", u"Serial number:"});
     if (!serial || is_placeholder_serial(serial->value))
         return std::nullopt;
-    const auto model = first_labelled_line(report, {u"Device Model:", u"Model Number:", u"Product:"});
     DriveRecord record;
-    record.model = model ? model->value.toString() : QString();
+    record.model = report_model(report);
     record.serial = serial->value.toString();
     record.time = time.toUTC();
     record.hours = as_number(power_on_hours(report));

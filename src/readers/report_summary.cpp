@@ -5,6 +5,7 @@
 #include "readers/health_verdict.h"
 #include "readers/labelled_line.h"
 #include "readers/sector_lines.h"
+#include "readers/summary_thresholds.h"
 #include "readers/summary_values.h"
 #include "readers/temperature_field.h"
 #include "readers/text_scan.h"
@@ -36,15 +37,6 @@ const QString TEMPERATURE_TOO_HIGH = QStringLiteral(u"Too high \u2013 potential 
 const QString TEMPERATURE_NOT_FOUND = QStringLiteral(u"Temperature data not found in SMART output.");
 const QString HEALTH_PASSED = QStringLiteral(u"SMART firmware check: PASSED \u2013 no internal warnings.");
 const QString HEALTH_FAILED = QStringLiteral(u"SMART firmware check: FAILED \u2013 replace immediately.");
-
-// Thresholds: hours beyond these are mid-life and past design life; each
-// temperature bound is the highest value of its band, in degrees Celsius.
-constexpr quint64 MID_LIFE_HOURS = 20000;
-constexpr quint64 DESIGN_LIFE_HOURS = 30000;
-constexpr quint64 COOL_UP_TO = 35;
-constexpr quint64 NORMAL_UP_TO = 45;
-constexpr quint64 WARM_UP_TO = 55;
-constexpr quint64 HIGH_UP_TO = 60;
 
 constexpr QStringView REALLOCATED_KEY = u"Reallocated_Sector_Ct";
 constexpr QStringView POWER_ON_HOURS_KEY = u"Power_On_Hours";
@@ -148,13 +140,13 @@ void add_power_on_hours(QStringView text, QList<SummaryLine> &lines)
 
 const QString &temperature_comment(const DecimalInteger &celsius)
 {
-    if (compare_decimal(celsius, COOL_UP_TO) <= 0)
+    if (compare_decimal(celsius, COOL_TEMPERATURE_UP_TO) <= 0)
         return TEMPERATURE_COOL;
-    if (compare_decimal(celsius, NORMAL_UP_TO) <= 0)
+    if (compare_decimal(celsius, NORMAL_TEMPERATURE_UP_TO) <= 0)
         return TEMPERATURE_NORMAL;
-    if (compare_decimal(celsius, WARM_UP_TO) <= 0)
+    if (compare_decimal(celsius, WARM_TEMPERATURE_UP_TO) <= 0)
         return TEMPERATURE_WARM;
-    if (compare_decimal(celsius, HIGH_UP_TO) <= 0)
+    if (compare_decimal(celsius, HIGH_TEMPERATURE_UP_TO) <= 0)
         return TEMPERATURE_HIGH;
     return TEMPERATURE_TOO_HIGH;
 }

@@ -24,8 +24,13 @@ std::optional<unsigned> critical_warning(QStringView text);
 std::optional<DecimalInteger> wear_percent(QStringView text);
 // Percent of NVMe spare blocks left.
 std::optional<DecimalInteger> spare_percent(QStringView text);
+// The percent of spare blocks left at or below which the NVMe drive warns.
+std::optional<DecimalInteger> spare_threshold_percent(QStringView text);
 // NVMe media and data integrity errors, as digits.
 std::optional<QString> media_errors(QStringView text);
+// The drive's own temperature warning limit in degrees Celsius (NVMe with
+// -c, SAS), when above 0.
+std::optional<DecimalInteger> temperature_limit(QStringView text);
 
 // ATA counters, from the raw values of the attribute table: sectors waiting
 // to be remapped (197), sectors the drive's offline scan could not read

@@ -1,6 +1,5 @@
 #include "tools/device_type_ladder.h"
 
-#include "tools/command_runner.h"
 #include "tools/device_type_memory.h"
 #include "tools/smartctl.h"
 
@@ -11,12 +10,12 @@ namespace {
 // The read-only call that tells whether a type reads the drive.
 const QString IDENTITY = QStringLiteral("-i");
 
-QString run_smartctl(const QString &type, const QStringList &options, const QString &dev)
+RootRunResult run_smartctl(const QString &type, const QStringList &options, const QString &dev, RootMode mode)
 {
     QStringList args;
     if (!type.isEmpty())
         args << QStringLiteral("-d") << type;
-    return run_root_task(c_locale_command(QStringLiteral("smartctl"), args + options << dev));
+    return run_as_root(c_locale_command(QStringLiteral("smartctl"), args + options << dev), mode);
 }
 
 // The outcome of a plain answer that no retry follows.
@@ -34,39 +33,45 @@ DeviceAccess access_without_retry(TypeComplaint complaint)
 
 } // namespace
 
-SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev)
+SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev, RootMode mode)
 {
-    if (const auto known = remembered_device_type(dev); known && !known->isEmpty())
-        return {run_smartctl(*known, options, dev), {DeviceAccess::through_adapter, *known}};
+    if (const auto known = remembered_device_type(dev); known && !known->isEmpty()) {
+        const RootRunResult typed = run_smartctl(*known, options, dev, mode);
+        return {typed.text, {DeviceAccess::through_adapter, *known}, typed.password_required};
+    }
 
-    const QString plain = run_smartctl({}, options, dev);
-    const TypeAnswer answer = read_type_answer(plain);
+    const RootRunResult plain = run_smartctl({}, options, dev, mode);
+    // Not read at all: nothing learnt about the device type either.
+    if (plain.password_required)
+        return {plain.text, {}, true};
+    const TypeAnswer answer = read_type_answer(plain.text);
     if (answer.complaint != TypeComplaint::unknown_bridge && answer.complaint != TypeComplaint::ambiguous_bridge) {
         remember_device_type(dev, QString());
-        return {plain, {access_without_retry(answer.complaint), {}}};
+        return {plain.text, {access_without_retry(answer.complaint), {}}};
     }
 
     const bool reads_identity = options.contains(IDENTITY);
     for (const QString &type : answer.candidates) {
-        const QString trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev);
+        const QString trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev, mode).text;
         if (!retry_accepted(trial))
             continue;
         remember_device_type(dev, type);
-        return {reads_identity ? trial : run_smartctl(type, options, dev), {DeviceAccess::through_adapter, type}};
+        return {reads_identity ? trial : run_smartctl(type, options, dev, mode).text,
+                {DeviceAccess::through_adapter, type}};
     }
     // No type to start a self-test with either: the plain call it is.
     remember_device_type(dev, QString());
-    return {plain, {DeviceAccess::adapter_refused, {}}};
+    return {plain.text, {DeviceAccess::adapter_refused, {}}};
 }
 
-QString run_smartctl_command(const QStringList &options, const QString &dev)
+QString run_smartctl_command(const QStringList &options, const QString &dev, RootMode mode)
 {
     std::optional<QString> type = remembered_device_type(dev);
     if (!type) {
-        run_smartctl_read({IDENTITY}, dev);
+        run_smartctl_read({IDENTITY}, dev, mode);
         type = remembered_device_type(dev);
     }
-    return run_smartctl(type.value_or(QString()), options, dev);
+    return run_smartctl(type.value_or(QString()), options, dev, mode).text;
 }
 
 } // namespace vellora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "readers/device_type_answer.h"
+#include "tools/root_runner.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@ namespace vellora {
 struct SmartAnswer {
     QString text;
     DeviceTypeOutcome outcome;
+    bool password_required = false; // sudo -n refused: it would have asked for a password
 };
 
 // Runs a call that only reads (-i -A -H, -l selftest, -c): smartctl options
@@ -19,12 +21,12 @@ struct SmartAnswer {
 // USB bridge, retries with each type worth trying, -d before the options,
 // until one reads the drive's identity, and remembers what it found. Options
 // without -i try each type with -i first. The answer is the accepted one, or
-// the plain one when none was.
-SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev);
+// the plain one when none was. mode says how smartctl is started as root.
+SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev, RootMode mode = RootMode::sudo_password);
 
 // Runs a call that changes the drive (a self-test start) with the type found
 // for dev, finding it first with a read-only call when none is known. Never
 // retried.
-QString run_smartctl_command(const QStringList &options, const QString &dev);
+QString run_smartctl_command(const QStringList &options, const QString &dev, RootMode mode = RootMode::sudo_password);
 
 } // namespace vellora

@@ -11,8 +11,9 @@ namespace vellora {
 // device type found for it (run_smartctl_read). Each returns run_root_task's
 // text unchanged; a CommandError from the runner passes through. For an NVMe
 // drive the report also holds its optional features and temperature limits
-// (-c).
-SmartAnswer run_smartctl_report(const QString &dev);
+// (-c). mode says how smartctl is started as root: through sudo -S with
+// the stored password unless the caller chooses otherwise.
+SmartAnswer run_smartctl_report(const QString &dev, RootMode mode = RootMode::sudo_password);
 QString run_smartctl_bundle(const QString &dev);
 QString run_smart_selftest(const QString &dev, const QString &test_type = QStringLiteral("short"));
 QString fetch_selftest_log(const QString &dev);

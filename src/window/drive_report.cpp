@@ -1,19 +1,13 @@
 #include "window/vellora_app.h"
 
+#include "engine/drive_check.h"
 #include "history/history_file.h"
-#include "history/history_report.h"
-#include "readers/report_block.h"
-#include "tools/command_runner.h"
-#include "tools/device_tools.h"
-#include "tools/smartctl.h"
 #include "window/guard.h"
 
-#include <QDateTime>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTextEdit>
 
-#include <exception>
 #include <memory>
 #include <thread>
 
@@ -26,6 +20,7 @@ struct DriveReport {
     QString smart_output;        // the raw report, empty when gathering failed
     DeviceTypeOutcome outcome;   // how smart_output reached the drive
     ReportHistory history;       // what the drive's history says of this report
+    QList<StyledLine> block;     // the top of the SMART view
 };
 
 namespace {
@@ -40,18 +35,12 @@ void add_view_line_ends(DriveReport &report)
     report.info += QStringLiteral("\n\n");
 }
 
-DriveReport get_drive_info_and_smart(const QString &path, const PathExists &device_exists)
+// The drive check for the volume at path, as the window shows it.
+DriveReport get_drive_info_and_smart(const QString &path, const PathExists &device_exists, const QString &history_path)
 {
-    try {
-        const std::optional<QString> base = find_base_device(path, device_exists);
-        if (!base)
-            return {std::nullopt, NO_DEVICE_MESSAGE, {}, {}, {}};
-        const QString lsblk_info = drive_identity_table(*base);
-        const SmartAnswer smart = run_smartctl_report(*base);
-        return {base, drive_details_text(*base, lsblk_info, smart.text), smart.text, smart.outcome, {}};
-    } catch (const std::exception &e) {
-        return {std::nullopt, DRIVE_INFO_ERROR_PREFIX + QString::fromUtf8(e.what()), {}, {}, {}};
-    }
+    DriveCheck check = check_volume(path, {RootMode::sudo_password, device_exists, history_path, {}});
+    return {std::move(check.device), std::move(check.details), std::move(check.report),
+            check.outcome,           std::move(check.history), std::move(check.summary)};
 }
 
 } // namespace
@@ -89,16 +78,13 @@ void VelloraApp::fetch_drive_info_async(const QString &path)
         std::thread([self = QPointer<VelloraApp>(this), path, exists = options.device_exists, serial,
                      history_path = history_file_path()] {
             run_guarded("drive report worker", [&] {
-                DriveReport report = get_drive_info_and_smart(path, exists);
-                report.history = record_in_history(history_path, report.smart_output, QDateTime::currentDateTimeUtc());
-                const QList<StyledLine> block =
-                    summary_block(report.base.has_value(), report.smart_output, report.outcome, report.history.lines);
+                DriveReport report = get_drive_info_and_smart(path, exists, history_path);
                 add_view_line_ends(report);
-                post_to(self, [block, report = std::move(report), serial](VelloraApp &app) {
+                post_to(self, [report = std::move(report), serial](VelloraApp &app) {
                     // Dropped when a newer selection asked for another report:
                     // a slow drive must not replace the chosen drive's report.
                     if (serial == app.selection_serial)
-                        app.update_ui(block, report);
+                        app.update_ui(report.block, report);
                     if (!report.history.moved_aside.isEmpty())
                         app.tell_history_moved(report.history.moved_aside);
                 });

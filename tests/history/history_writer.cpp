@@ -2,7 +2,7 @@
 // in the history file at path: one of two writers running at once.
 // Usage: history_writer PATH SERIAL COUNT. Exits 1 on the first record lost.
 
-#include "history/history_report.h"
+#include "engine/history_report.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

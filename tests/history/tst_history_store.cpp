@@ -1,5 +1,5 @@
 #include "history/history_file.h"
-#include "history/history_report.h"
+#include "engine/history_report.h"
 #include "history/history_store.h"
 #include "support/read_only_folder.h"
 

@@ -1,6 +1,6 @@
 // The drive history in the window: the SMART view's history line, the Drive
 // History window and its CSV, Forget History, and a broken file moved aside.
-#include "history/history_report.h"
+#include "engine/history_report.h"
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
 #include "tools/password_store.h"

@@ -1,4 +1,4 @@
-#include "history/history_report.h"
+#include "engine/history_report.h"
 
 #include "history/history_store.h"
 #include "readers/history_lines.h"

@@ -1,0 +1,89 @@
+#include "engine/drive_check.h"
+
+#include "tools/smartctl.h"
+
+#include <exception>
+
+namespace vellora {
+
+namespace {
+
+// A drive read through a USB adapter is named by the adapter's transport:
+// that is the cable the user sees.
+QString transport_of(const DriveIdentity &identity, const DeviceTypeOutcome &outcome)
+{
+    switch (outcome.access) {
+    case DeviceAccess::through_adapter:
+    case DeviceAccess::adapter_refused:
+    case DeviceAccess::adapter_unsupported:
+        return QStringLiteral("USB");
+    case DeviceAccess::direct:
+    case DeviceAccess::no_device_type:
+        break;
+    }
+    return identity.transport;
+}
+
+// Reads disk's identity table and report into check. Throws what the tools throw.
+void read_disk(const QString &disk, RootMode root, DriveCheck &check)
+{
+    const QString lsblk_info = drive_identity_table(disk);
+    const SmartAnswer smart = run_smartctl_report(disk, root);
+    check.device = disk;
+    check.details = drive_details_text(disk, lsblk_info, smart.text);
+    check.report = smart.text;
+    check.outcome = smart.outcome;
+    check.password_required = smart.password_required;
+}
+
+// Everything that follows from the report, also when there is none.
+void conclude(const CheckSettings &settings, DriveCheck &check)
+{
+    check.identity = drive_identity(check.report);
+    check.identity.transport = transport_of(check.identity, check.outcome);
+    check.values = drive_values(check.report);
+    check.assessment = assess_drive(check.values);
+    if (!settings.history_path.isEmpty()) {
+        const QDateTime time = settings.time.isValid() ? settings.time : QDateTime::currentDateTimeUtc();
+        check.history = record_in_history(settings.history_path, check.report, time);
+    }
+    check.summary = summary_block(check.device.has_value(), check.report, check.outcome, check.history.lines);
+}
+
+// A check that failed with error before it had a report.
+void fail(const std::exception &error, DriveCheck &check)
+{
+    check = {};
+    check.details = DRIVE_INFO_ERROR_PREFIX + QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+DriveCheck check_volume(const QString &path, const CheckSettings &settings)
+{
+    DriveCheck check;
+    try {
+        if (const std::optional<QString> disk = find_base_device(path, settings.device_exists))
+            read_disk(*disk, settings.root, check);
+        else
+            check.details = NO_DEVICE_MESSAGE;
+    } catch (const std::exception &error) {
+        fail(error, check);
+    }
+    conclude(settings, check);
+    return check;
+}
+
+DriveCheck check_disk(const QString &disk, const CheckSettings &settings)
+{
+    DriveCheck check;
+    try {
+        read_disk(disk, settings.root, check);
+    } catch (const std::exception &error) {
+        fail(error, check);
+    }
+    conclude(settings, check);
+    return check;
+}
+
+} // namespace vellora
