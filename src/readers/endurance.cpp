@@ -26,12 +26,6 @@ constexpr quint64 NVME_DATA_UNIT_BYTES = 512000;
 constexpr quint64 TERABYTE = 1000000000000;
 constexpr quint64 GIGABYTE = 1000000000;
 
-bool is_ata_ssd(QStringView text)
-{
-    const auto rotation = find_labelled_line(text, ROTATION_LABEL);
-    return rotation && rotation->value == SOLID_STATE;
-}
-
 // 100 - value as a DecimalInteger, whose digits must outlive the call.
 DecimalInteger percent_left_to_used(quint64 value)
 {
@@ -74,6 +68,13 @@ std::optional<quint64> times(std::optional<quint64> a, std::optional<quint64> b)
 }
 
 } // namespace
+
+// "Rotation Rate:    Solid State Device"
+bool is_ata_ssd(QStringView text)
+{
+    const auto rotation = find_labelled_line(text, ROTATION_LABEL);
+    return rotation && rotation->value == SOLID_STATE;
+}
 
 std::optional<DecimalInteger> ata_ssd_wear(QStringView text)
 {

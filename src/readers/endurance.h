@@ -9,6 +9,9 @@
 
 namespace vellora {
 
+// Whether the report is of an ATA drive that says it is a solid state device.
+bool is_ata_ssd(QStringView text);
+
 // Percent of rated endurance a SATA SSD has used: its device statistics'
 // "Percentage Used Endurance Indicator" (except 255, which some drives report
 // from new), else 100 minus the normalized value of its first SSD_Life_Left or

@@ -32,13 +32,17 @@ const QString SMARTCTL_MISSING =
     QStringLiteral(u"\u26A0 smartctl is not installed; install the smartmontools package.");
 const QString NOT_RUN = QStringLiteral(u"\u26A0 smartctl did not run: %1");
 
-// "smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0-18-amd64] (local build)"
-bool has_banner(QStringView answer)
+// Whether any line is smartctl's: its banner ("smartctl 7.3 2022-02-28
+// r5338 [x86_64-linux-6.1.0-18-amd64] (local build)", "smartctl version
+// 5.38 ..."), a section heading, a message about the device ("/dev/sda:
+// Unknown USB bridge ...") or a SMART line of a report cut short.
+bool is_smartctl_answer(QStringView answer)
 {
     LineReader lines(answer);
     QStringView line;
     while (lines.next(line)) {
-        if (line.startsWith(u"smartctl ") && line.size() > 9 && is_ascii_digit(line[9].unicode()))
+        if (line.startsWith(u"smartctl ") || line.startsWith(u"=== START OF") || line.startsWith(u"/dev/")
+            || line.contains(u"SMART"))
             return true;
     }
     return false;
@@ -65,7 +69,7 @@ QString first_line(QStringView answer)
 
 std::optional<SummaryLine> not_run_line(const QString &answer)
 {
-    if (has_banner(answer))
+    if (is_smartctl_answer(answer))
         return std::nullopt;
     for (const Refusal &refusal : REFUSALS) {
         if (answer.contains(refusal.sign))

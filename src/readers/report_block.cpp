@@ -19,7 +19,7 @@ QString drive_details_text(const QString &base, const QString &lsblk_info, const
 }
 
 QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome,
-                                const QList<StyledLine> &history)
+                                const QList<StyledLine> &history, const std::optional<StyledLine> &overall)
 {
     QList<StyledLine> block;
     const auto add = [&block](const QString &text) { block.append({text, summary_line_style(text)}); };
@@ -36,6 +36,8 @@ QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, c
         add(QString());
         return block;
     }
+    if (overall)
+        block.append(*overall);
     for (const SummaryLine &line : smart_summary_lines(smart_output) + device_access_lines(outcome, smart_output)) {
         if (line.style)
             block.append({line.text, *line.style});
