@@ -14,6 +14,10 @@ using vellora::fuzz::broken;
 int condition_kind(const QString &text)
 {
     static const QStringList STARTS = {
+        QStringLiteral("Sectors waiting to be remapped: "),
+        QStringLiteral("Sectors the drive's own scan could not read: "),
+        QStringLiteral("Read errors the drive could not correct: "),
+        QStringLiteral("Cable or connection errors: "),
         QStringLiteral("Critical warning from the drive: "),
         QStringLiteral("Wear: "),
         QStringLiteral("Spare blocks: "),
@@ -21,8 +25,9 @@ int condition_kind(const QString &text)
         QStringLiteral("No media errors recorded."),
         QStringLiteral("Below the drive's own warning limit of "),
         QStringLiteral("At or above the drive's own warning limit of "),
+        QStringLiteral("Written so far: "),
     };
-    static const QList<int> KINDS = {0, 1, 2, 3, 3, 4, 4};
+    static const QList<int> KINDS = {0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 9};
     for (qsizetype i = 0; i < STARTS.size(); ++i) {
         if (text.startsWith(STARTS[i]))
             return KINDS[i];
@@ -33,11 +38,13 @@ int condition_kind(const QString &text)
 QString expected_style(const QString &text)
 {
     const QString fail = QStringLiteral("fail");
-    if (text.startsWith(QLatin1String("Critical warning")) || text.startsWith(QLatin1String("Media errors: "))
+    if (text.startsWith(QLatin1String("Sectors ")) || text.startsWith(QLatin1String("Read errors "))
+        || text.startsWith(QLatin1String("Critical warning")) || text.startsWith(QLatin1String("Media errors: "))
         || text.startsWith(QLatin1String("At or above")) || text.contains(QLatin1String("past its rated life"))
         || text.contains(QLatin1String("at or below the drive's limit")))
         return fail;
-    if (text.contains(QLatin1String("nearing the end of its rated life")))
+    if (text.contains(QLatin1String("nearing the end of its rated life"))
+        || text.startsWith(QLatin1String("Cable or connection errors: ")))
         return QStringLiteral("caution");
     return QString();
 }
@@ -89,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         last_kind = kind;
         if (*line.style != expected_style(line.text))
             broken("a line in a style its kind does not have");
-        if (kind == 4 && !temperature_found)
+        if (kind == 8 && !temperature_found)
             broken("temperature limit without a temperature");
         check_media_errors(line.text);
     }

@@ -70,6 +70,23 @@ std::optional<Reason> worn_out(const DriveValues &v)
     return when(v.wear.value_or(0) > as_signed(WEAR_NEARING_END_UP_TO), ReasonKind::worn_out, v.wear.value_or(0));
 }
 
+std::optional<Reason> pending(const DriveValues &v)
+{
+    return when(v.pending.value_or(0) > 0, ReasonKind::pending, v.pending.value_or(0));
+}
+
+std::optional<Reason> offline_uncorrectable(const DriveValues &v)
+{
+    return when(v.offline_uncorrectable.value_or(0) > 0, ReasonKind::offline_uncorrectable,
+                v.offline_uncorrectable.value_or(0));
+}
+
+std::optional<Reason> reported_uncorrectable(const DriveValues &v)
+{
+    return when(v.reported_uncorrectable.value_or(0) > 0, ReasonKind::reported_uncorrectable,
+                v.reported_uncorrectable.value_or(0));
+}
+
 std::optional<Reason> reallocated(const DriveValues &v)
 {
     return when(v.reallocated.value_or(0) > 0, ReasonKind::reallocated, v.reallocated.value_or(0));
@@ -110,11 +127,16 @@ std::optional<Reason> wear_nearing_end(const DriveValues &v)
                 ReasonKind::wear_nearing_end, wear);
 }
 
+std::optional<Reason> connection_errors(const DriveValues &v)
+{
+    return when(v.connection_errors.value_or(0) > 0, ReasonKind::connection_errors, v.connection_errors.value_or(0));
+}
+
 // Worst first; each rung's level is level_of its kind.
 constexpr Finding LADDER[] = {
-    health_failed,    warning_beyond_temperature, spare_at_threshold, media_errors_found,   worn_out,
-    reallocated,      hours_past_design_life,     temperature_high,   temperature_at_limit, temperature_warning,
-    wear_nearing_end,
+    health_failed,    warning_beyond_temperature, spare_at_threshold,     media_errors_found, worn_out,
+    pending,          offline_uncorrectable,      reported_uncorrectable, reallocated,        hours_past_design_life,
+    temperature_high, temperature_at_limit,       temperature_warning,    wear_nearing_end,   connection_errors,
 };
 
 } // namespace
@@ -132,6 +154,10 @@ DriveValues drive_values(const QString &report)
     values.spare = saturated(spare_percent(report));
     values.spare_threshold = saturated(spare_threshold_percent(report));
     values.media_errors = saturated(media_errors(report));
+    values.pending = saturated(pending_sectors(report));
+    values.offline_uncorrectable = saturated(offline_uncorrectable(report));
+    values.reported_uncorrectable = saturated(reported_uncorrectable(report));
+    values.connection_errors = saturated(connection_errors(report));
     return values;
 }
 
@@ -143,6 +169,9 @@ DriveLevel level_of(ReasonKind kind)
     case ReasonKind::spare_at_threshold:
     case ReasonKind::media_errors:
     case ReasonKind::worn_out:
+    case ReasonKind::pending:
+    case ReasonKind::offline_uncorrectable:
+    case ReasonKind::reported_uncorrectable:
         return DriveLevel::replace;
     case ReasonKind::reallocated:
     case ReasonKind::hours_past_design_life:
@@ -150,6 +179,7 @@ DriveLevel level_of(ReasonKind kind)
     case ReasonKind::temperature_at_limit:
     case ReasonKind::temperature_warning:
     case ReasonKind::wear_nearing_end:
+    case ReasonKind::connection_errors:
         break;
     }
     return DriveLevel::watch;

@@ -1,5 +1,8 @@
 #include "engine/drive_check.h"
 
+#include "engine/level_words.h"
+#include "readers/endurance.h"
+#include "readers/not_run_line.h"
 #include "tools/smartctl.h"
 
 #include <exception>
@@ -30,8 +33,15 @@ void read_disk(const QString &disk, RootMode root, DriveCheck &check)
     const QString lsblk_info = drive_identity_table(disk);
     const SmartAnswer smart = run_smartctl_report(disk, root);
     check.device = disk;
-    check.details = drive_details_text(disk, lsblk_info, smart.text);
     check.report = smart.text;
+    // A SATA SSD tells its wear and what it wrote in its device statistics;
+    // the raw report shows what was read.
+    if (is_ata_ssd(smart.text)) {
+        const SmartAnswer statistics = run_smartctl_statistics(disk, root);
+        if (!not_run_line(statistics.text))
+            check.report += QStringLiteral("\n\n") + statistics.text;
+    }
+    check.details = drive_details_text(disk, lsblk_info, check.report);
     check.outcome = smart.outcome;
     check.password_required = smart.password_required;
 }
@@ -47,7 +57,8 @@ void conclude(const CheckSettings &settings, DriveCheck &check)
         const QDateTime time = settings.time.isValid() ? settings.time : QDateTime::currentDateTimeUtc();
         check.history = record_in_history(settings.history_path, check.report, time);
     }
-    check.summary = summary_block(check.device.has_value(), check.report, check.outcome, check.history.lines);
+    check.summary = summary_block(check.device.has_value(), check.report, check.outcome, check.history.lines,
+                                  overall_line(check.assessment));
 }
 
 // A check that failed with error before it had a report.

@@ -1,5 +1,6 @@
 #include "readers/drive_condition_lines.h"
 
+#include "readers/endurance.h"
 #include "readers/labelled_line.h"
 #include "readers/summary_thresholds.h"
 #include "readers/summary_values.h"
@@ -158,8 +159,9 @@ std::optional<unsigned> critical_warning(QStringView text)
 // "Percentage used endurance indicator: 0%" (SAS)
 std::optional<DecimalInteger> wear_percent(QStringView text)
 {
-    const auto line = first_labelled_line(text, {NVME_WEAR_LABEL, SAS_WEAR_LABEL});
-    return line ? percentage(line->value) : std::nullopt;
+    if (const auto line = first_labelled_line(text, {NVME_WEAR_LABEL, SAS_WEAR_LABEL}))
+        return percentage(line->value);
+    return ata_ssd_wear(text);
 }
 
 // "Available Spare:                    0%"

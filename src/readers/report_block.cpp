@@ -1,6 +1,7 @@
 #include "readers/report_block.h"
 
 #include "readers/device_access_lines.h"
+#include "readers/not_run_line.h"
 #include "readers/report_summary.h"
 
 namespace vellora {
@@ -18,7 +19,7 @@ QString drive_details_text(const QString &base, const QString &lsblk_info, const
 }
 
 QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome,
-                                const QList<StyledLine> &history)
+                                const QList<StyledLine> &history, const std::optional<StyledLine> &overall)
 {
     QList<StyledLine> block;
     const auto add = [&block](const QString &text) { block.append({text, summary_line_style(text)}); };
@@ -28,6 +29,15 @@ QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, c
         add(QString());
         return block;
     }
+    // Without smartctl's own answer there is nothing to sum up, only why.
+    if (const auto refusal = not_run_line(smart_output)) {
+        block.append({refusal->text, *refusal->style});
+        add(RULE);
+        add(QString());
+        return block;
+    }
+    if (overall)
+        block.append(*overall);
     for (const SummaryLine &line : smart_summary_lines(smart_output) + device_access_lines(outcome, smart_output)) {
         if (line.style)
             block.append({line.text, *line.style});

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace vellora {
 
 // Texts of the drive report.
@@ -22,12 +24,14 @@ struct StyledLine {
     QString style;
 };
 
-// The top of the SMART view, line by line: the heading, the summary lines of
-// smart_output, what outcome says of how the drive was read, the history
-// lines, a 40-hyphen rule and an empty line, or, when no drive was found, the
-// heading, a notice and an empty line.
+// The top of the SMART view, line by line: the heading, the overall line, the
+// summary lines of smart_output, what outcome says of how the drive was read,
+// the history lines, a 40-hyphen rule and an empty line; when smartctl did
+// not run, the heading, the one line that says why and the rule; when no
+// drive was found, the heading, a notice and an empty line.
 QList<StyledLine> summary_block(bool drive_found, const QString &smart_output, const DeviceTypeOutcome &outcome = {},
-                                const QList<StyledLine> &history = {});
+                                const QList<StyledLine> &history = {},
+                                const std::optional<StyledLine> &overall = std::nullopt);
 
 // The SMART view style of one summary block line, chosen by its wording:
 // "heading", "success", "fail", "caution", or empty for none. For the lines

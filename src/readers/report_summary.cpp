@@ -4,6 +4,7 @@
 #include "readers/drive_condition_lines.h"
 #include "readers/health_verdict.h"
 #include "readers/labelled_line.h"
+#include "readers/sector_lines.h"
 #include "readers/summary_thresholds.h"
 #include "readers/summary_values.h"
 #include "readers/temperature_field.h"
@@ -84,9 +85,16 @@ void add_hours_line(const DecimalInteger &hours, QList<SummaryLine> &lines)
         add(lines, HOURS_YOUNG.arg(shown));
 }
 
-// "Accumulated power on time, hours:minutes 16003:18" gives 16003.
+// "Accumulated power on time, hours:minutes 16003:18" gives 16003, and so
+// does "16003:18 [960198 minutes]".
 std::optional<QString> sas_hours(QStringView value)
 {
+    if (value.endsWith(u" minutes]")) {
+        const qsizetype bracket = value.lastIndexOf(u" [");
+        if (bracket < 0 || !parse_plain_number(value.sliced(bracket + 2).chopped(9)))
+            return std::nullopt;
+        value = trimmed_end(value.first(bracket));
+    }
     const qsizetype colon = value.indexOf(u':');
     if (colon < 0 || !parse_plain_number(value.sliced(colon + 1)))
         return std::nullopt;
@@ -225,7 +233,9 @@ QList<SummaryLine> smart_summary_lines(const QString &smart_text)
     add_power_on_hours(smart_text, lines);
     const std::optional<DecimalInteger> celsius = add_temperature(smart_text, lines);
     add_overall_health(smart_text, lines);
+    add_sector_lines(smart_text, lines);
     add_drive_condition_lines(smart_text, celsius, lines);
+    add_written_line(smart_text, lines);
     return lines;
 }
 

@@ -20,7 +20,7 @@ std::optional<QString> power_on_hours(QStringView text);
 std::optional<DecimalInteger> report_temperature(QStringView text);
 // The NVMe critical-warning byte.
 std::optional<unsigned> critical_warning(QStringView text);
-// Percent of rated endurance used (NVMe, SAS).
+// Percent of rated endurance used (NVMe, SAS, SATA SSD).
 std::optional<DecimalInteger> wear_percent(QStringView text);
 // Percent of NVMe spare blocks left.
 std::optional<DecimalInteger> spare_percent(QStringView text);
@@ -31,5 +31,14 @@ std::optional<QString> media_errors(QStringView text);
 // The drive's own temperature warning limit in degrees Celsius (NVMe with
 // -c, SAS), when above 0.
 std::optional<DecimalInteger> temperature_limit(QStringView text);
+
+// ATA counters, from the raw values of the attribute table: sectors waiting
+// to be remapped (197), sectors the drive's offline scan could not read
+// (198), errors it reported it could not correct (187), interface CRC
+// errors (199). A raw value that is not a plain integer counts as missing.
+std::optional<DecimalInteger> pending_sectors(QStringView text);
+std::optional<DecimalInteger> offline_uncorrectable(QStringView text);
+std::optional<DecimalInteger> reported_uncorrectable(QStringView text);
+std::optional<DecimalInteger> connection_errors(QStringView text);
 
 } // namespace vellora

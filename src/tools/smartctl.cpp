@@ -22,6 +22,13 @@ SmartAnswer run_smartctl_report(const QString &dev, RootMode mode)
     return run_smartctl_read(options, dev, mode);
 }
 
+SmartAnswer run_smartctl_statistics(const QString &dev, RootMode mode)
+{
+    return run_smartctl_read(
+        {QStringLiteral("-l"), QStringLiteral("devstat,1"), QStringLiteral("-l"), QStringLiteral("devstat,7")}, dev,
+        mode);
+}
+
 QString run_smartctl_bundle(const QString &dev)
 {
     return run_smartctl_report(dev).text;

@@ -15,6 +15,9 @@ namespace vellora {
 // the stored password unless the caller chooses otherwise.
 SmartAnswer run_smartctl_report(const QString &dev, RootMode mode = RootMode::sudo_password);
 QString run_smartctl_bundle(const QString &dev);
+// A SATA drive's device statistics, general and solid-state pages (-l
+// devstat,1 and -l devstat,7): what it has written and its wear.
+SmartAnswer run_smartctl_statistics(const QString &dev, RootMode mode = RootMode::sudo_password);
 QString run_smart_selftest(const QString &dev, const QString &test_type = QStringLiteral("short"));
 QString fetch_selftest_log(const QString &dev);
 // The drive's capabilities (-c), which hold the self-test execution status.

@@ -130,6 +130,20 @@ void TestDriveAssessment::rule_at_its_bounds_data()
     QTest::newRow("reallocated 1") << passed_with(&DriveValues::reallocated, 1) << "watch"
                                    << Reasons{{K::reallocated, 1, {}}};
 
+    QTest::newRow("pending 0") << passed_with(&DriveValues::pending, 0) << "good" << Reasons{};
+    QTest::newRow("pending 1") << passed_with(&DriveValues::pending, 1) << "replace" << Reasons{{K::pending, 1, {}}};
+    QTest::newRow("offline uncorrectable 0")
+        << passed_with(&DriveValues::offline_uncorrectable, 0) << "good" << Reasons{};
+    QTest::newRow("offline uncorrectable 1") << passed_with(&DriveValues::offline_uncorrectable, 1) << "replace"
+                                             << Reasons{{K::offline_uncorrectable, 1, {}}};
+    QTest::newRow("reported uncorrectable 0")
+        << passed_with(&DriveValues::reported_uncorrectable, 0) << "good" << Reasons{};
+    QTest::newRow("reported uncorrectable 1") << passed_with(&DriveValues::reported_uncorrectable, 1) << "replace"
+                                              << Reasons{{K::reported_uncorrectable, 1, {}}};
+    QTest::newRow("connection errors 0") << passed_with(&DriveValues::connection_errors, 0) << "good" << Reasons{};
+    QTest::newRow("connection errors 1") << passed_with(&DriveValues::connection_errors, 1) << "watch"
+                                         << Reasons{{K::connection_errors, 1, {}}};
+
     QTest::newRow("hours 29999") << passed_with(&DriveValues::hours, 29999) << "good" << Reasons{};
     QTest::newRow("hours 30000") << passed_with(&DriveValues::hours, 30000) << "good" << Reasons{};
     QTest::newRow("hours 30001") << passed_with(&DriveValues::hours, 30001) << "watch"
@@ -161,16 +175,24 @@ void TestDriveAssessment::rule_at_its_bounds_data()
     everything.hours = 74813;
     everything.temperature = 70;
     everything.temperature_limit = 70;
+    everything.pending = 16;
+    everything.offline_uncorrectable = 8;
+    everything.reported_uncorrectable = 3;
+    everything.connection_errors = 2;
     QTest::newRow("every finding, in the rule's order") << everything << "replace"
                                                         << Reasons{{K::health_failed, 0, {}},
                                                                    {K::critical_warning, 4, {}},
                                                                    {K::spare_at_threshold, 5, 10},
                                                                    {K::media_errors, too_big, {}},
                                                                    {K::worn_out, 120, {}},
+                                                                   {K::pending, 16, {}},
+                                                                   {K::offline_uncorrectable, 8, {}},
+                                                                   {K::reported_uncorrectable, 3, {}},
                                                                    {K::reallocated, 8, {}},
                                                                    {K::hours_past_design_life, 74813, 30000},
                                                                    {K::temperature_high, 70, 56},
-                                                                   {K::temperature_at_limit, 70, 70}};
+                                                                   {K::temperature_at_limit, 70, 70},
+                                                                   {K::connection_errors, 2, {}}};
 }
 
 void TestDriveAssessment::rule_at_its_bounds()
@@ -195,9 +217,21 @@ void TestDriveAssessment::reports_are_judged_by_their_values_data()
     QTest::newRow("sas, below its trip temperature") << fixture_text("smartctl/report-sas.txt") << "good" << Reasons{};
     QTest::newRow("ata, past design life") << fixture_text("smartctl/report-ata-hdd-passed-over-30000h.txt") << "watch"
                                            << Reasons{{K::hours_past_design_life, 33730, 30000}};
-    QTest::newRow("ata, remapped and old")
-        << fixture_text("drive_report/remapped-old-passed.txt") << "watch"
-        << Reasons{{K::reallocated, 8, {}}, {K::hours_past_design_life, 74813, 30000}};
+    QTest::newRow("ata, remapped, pending and old")
+        << fixture_text("drive_report/remapped-old-passed.txt") << "replace"
+        << Reasons{{K::pending, 7, {}}, {K::reallocated, 8, {}}, {K::hours_past_design_life, 74813, 30000}};
+    QTest::newRow("ata, pending and offline uncorrectable")
+        << fixture_text("smartctl/report-ata-hdd-reallocated.txt") << "replace"
+        << Reasons{{K::pending, 8, {}},
+                   {K::offline_uncorrectable, 8, {}},
+                   {K::reallocated, 1156, {}},
+                   {K::hours_past_design_life, 40033, 30000}};
+    QTest::newRow("ata, connection errors")
+        << fixture_text("smartctl/report-ata-hdd-when-failed-column-passed.txt") << "watch"
+        << Reasons{{K::hours_past_design_life, 41151, 30000}, {K::connection_errors, 39, {}}};
+    QTest::newRow("sata ssd, wear from its device statistics")
+        << fixture_text("smartctl/report-ata-ssd-devstat.txt") << "watch"
+        << Reasons{{K::hours_past_design_life, 43232, 30000}};
     QTest::newRow("nvme, reliability degraded with media errors")
         << fixture_text("smartctl/report-nvme-warning-reliability-media-errors.txt") << "replace"
         << Reasons{{K::health_failed, 0, {}}, {K::critical_warning, 4, {}}, {K::media_errors, 384, {}}};

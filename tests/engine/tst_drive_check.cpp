@@ -80,6 +80,7 @@ private slots:
     void volume_is_checked_whole();
     void history_is_left_alone_without_a_path();
     void volume_without_a_disk();
+    void sata_ssd_statistics_are_read();
     void root_mode_starts_smartctl_data();
     void root_mode_starts_smartctl();
     void sudo_without_prompt_tells_a_password_is_required();
@@ -120,18 +121,24 @@ void TestDriveCheck::volume_is_checked_whole()
     QCOMPARE(check.values.hours, std::optional<qint64>(41151));
     QCOMPARE(check.values.temperature, std::optional<qint64>(35));
     QVERIFY(check.assessment.level == DriveLevel::watch);
-    QCOMPARE(check.assessment.reasons, (QList<Reason>{{ReasonKind::hours_past_design_life, 41151, 30000}}));
+    QCOMPARE(
+        check.assessment.reasons,
+        (QList<Reason>{{ReasonKind::hours_past_design_life, 41151, 30000}, {ReasonKind::connection_errors, 39, {}}}));
 
     const QString first_check =
         QStringLiteral("First check of this drive on this computer; later checks will show what changed.");
     QCOMPARE(texts(check.history.lines), QStringList{first_check});
     QVERIFY(check.history.drive && check.history.drive->time == taken);
     QCOMPARE(texts(check.summary),
-             (QStringList{"SUMMARY OF ANALYSIS", "Media health is excellent – no bad sectors remapped.",
+             (QStringList{"SUMMARY OF ANALYSIS", "Overall: Watch – 41151 hours, beyond the typical design life.",
+                          "Media health is excellent – no bad sectors remapped.",
                           "Drive has 41151 hours – beyond typical design life. Higher failure risk.",
                           "Drive temperature: 35 °C – Excellent – drive running cool.",
-                          "SMART firmware check: PASSED – no internal warnings.", first_check, RULE, ""}));
-    QCOMPARE(styles(check.summary), (QStringList{"heading", "", "caution", "", "success", "", "", ""}));
+                          "SMART firmware check: PASSED – no internal warnings.",
+                          "Cable or connection errors: 39 – check the data cable; the drive itself may be fine.",
+                          first_check, RULE, ""}));
+    QCOMPARE(styles(check.summary),
+             (QStringList{"heading", "caution", "", "caution", "", "success", "caution", "", "", ""}));
 }
 
 void TestDriveCheck::history_is_left_alone_without_a_path()
@@ -163,6 +170,30 @@ void TestDriveCheck::volume_without_a_disk()
     QCOMPARE(texts(check.summary), (QStringList{"SUMMARY OF ANALYSIS", "⚠ SMART overview not available.", ""}));
     QVERIFY(check.assessment.level == DriveLevel::unknown);
     QCOMPARE(tools.call_count(QStringLiteral("smartctl")), 0);
+}
+
+// A SATA SSD's wear and what it wrote come from a second call for its
+// device statistics, whose answer joins the raw report.
+void TestDriveCheck::sata_ssd_statistics_are_read()
+{
+    const QString report = QString::fromUtf8(fixture(QStringLiteral("smartctl/report-ata-ssd-devstat.txt")));
+    const qsizetype second_banner = report.indexOf(QLatin1String("\nsmartctl ")) + 1;
+    FakeTools tools;
+    use_fakes(tools, {});
+    tools.write_file(QStringLiteral("identity"), report.first(second_banner).toUtf8());
+    tools.write_file(QStringLiteral("statistics"), report.sliced(second_banner).toUtf8());
+    tools.script(QStringLiteral("smartctl"),
+                 "case \"$1\" in\n-l) cat \"$FAKE_DIR/statistics\" ;;\n*) cat \"$FAKE_DIR/identity\" ;;\nesac\n");
+
+    const DriveCheck check = check_disk(QStringLiteral("/dev/sda"));
+
+    QCOMPARE(tools.call_count(QStringLiteral("smartctl")), 2);
+    QCOMPARE(tools.args(QStringLiteral("smartctl"), 2),
+             (QStringList{"-l", "devstat,1", "-l", "devstat,7", "/dev/sda"}));
+    QCOMPARE(check.report,
+             report.first(second_banner).trimmed() + QStringLiteral("\n\n") + report.sliced(second_banner).trimmed());
+    QCOMPARE(check.values.wear, std::optional<qint64>(2));
+    QVERIFY(texts(check.summary).contains(QStringLiteral("Written so far: 610.8 TB.")));
 }
 
 void TestDriveCheck::root_mode_starts_smartctl_data()

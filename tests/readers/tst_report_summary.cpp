@@ -1,3 +1,5 @@
+#include "readers/not_run_line.h"
+#include "readers/report_block.h"
 #include "readers/report_summary.h"
 
 #include "support/fake_tools.h"
@@ -183,6 +185,64 @@ QString at_limit(const QString &limit)
         + QString::fromUtf16(u" \u00B0C \u2013 cool the drive down.");
 }
 
+QString pending(const QString &count)
+{
+    return QStringLiteral("{fail} Sectors waiting to be remapped: ") + count
+        + QString::fromUtf16(u" \u2013 the drive could not read them; back up your data now.");
+}
+
+QString offline(const QString &count)
+{
+    return QStringLiteral("{fail} Sectors the drive's own scan could not read: %1.").arg(count);
+}
+
+QString uncorrected(const QString &count)
+{
+    return QStringLiteral("{fail} Read errors the drive could not correct: %1.").arg(count);
+}
+
+QString cable(const QString &count)
+{
+    return QStringLiteral("{caution} Cable or connection errors: ") + count
+        + QString::fromUtf16(u" \u2013 check the data cable; the drive itself may be fine.");
+}
+
+QString written_so_far(const QString &amount)
+{
+    return QStringLiteral("{} Written so far: %1.").arg(amount);
+}
+
+// An attribute row in the brief layout, and in the older one with its
+// WHEN_FAILED column.
+QString attribute_row(const QString &id, const QString &name, const QString &value, const QString &raw)
+{
+    return QStringLiteral("%1 %2 -O--CK   %3   %3   000    -    %4\n").arg(id, name.leftJustified(23), value, raw);
+}
+
+QString old_attribute_row(const QString &id, const QString &name, const QString &raw)
+{
+    return QStringLiteral("%1 %2 0x0032   100   100   000    Old_age   Always       -       %3\n")
+        .arg(id, name.leftJustified(23), raw);
+}
+
+const QString SSD_ROTATION = QStringLiteral("Rotation Rate:    Solid State Device\n");
+
+QString endurance_statistic(const QString &value, const QString &flags = QStringLiteral("N--"))
+{
+    return QStringLiteral("0x07  0x008  1  %1  %2  Percentage Used Endurance Indicator\n")
+        .arg(value.rightJustified(14), flags);
+}
+
+QString sectors_written(const QString &value)
+{
+    return QStringLiteral("0x01  0x018  6  %1  ---  Logical Sectors Written\n").arg(value.rightJustified(14));
+}
+
+QString data_units_written(const QString &value)
+{
+    return QStringLiteral("Data Units Written:                 ") + value + u'\n';
+}
+
 QString fixture_text(const QString &name)
 {
     return QString::fromUtf8(test::fixture(QStringLiteral("smartctl/") + name));
@@ -198,6 +258,14 @@ private slots:
     void rules();
     void drive_condition_lines_data();
     void drive_condition_lines();
+    void ata_counter_lines_data();
+    void ata_counter_lines();
+    void ssd_wear_data();
+    void ssd_wear();
+    void written_data();
+    void written();
+    void not_run_data();
+    void not_run();
     void real_reports_data();
     void real_reports();
     void line_breaks_data();
@@ -388,6 +456,11 @@ void TestReportSummary::rules_data()
         << QStringLiteral("Power On Hours: 1000,093\n") << NO_TEMPERATURE;
     QTest::newRow("SAS hours and minutes") << QStringLiteral("Accumulated power on time, hours:minutes 16003:18\n")
                                            << lines({young("16003"), NO_TEMPERATURE});
+    QTest::newRow("SAS hours and minutes, then all minutes")
+        << QStringLiteral("Accumulated power on time, hours:minutes 22332:41 [1339961 minutes]\n")
+        << lines({mid_life("22332"), NO_TEMPERATURE});
+    QTest::newRow("SAS minutes that are not a number")
+        << QStringLiteral("Accumulated power on time, hours:minutes 22332:41 [many minutes]\n") << NO_TEMPERATURE;
     QTest::newRow("SAS hours without minutes")
         << QStringLiteral("Accumulated power on time, hours:minutes 16003\n") << NO_TEMPERATURE;
     QTest::newRow("Power_On_Hours row comes first")
@@ -490,6 +563,204 @@ void TestReportSummary::drive_condition_lines()
     QCOMPARE(described_lines(report, true), styled_lines);
 }
 
+// Pending, offline-uncorrectable, reported-uncorrectable sectors and
+// connection errors, known by attribute number and name together.
+void TestReportSummary::ata_counter_lines_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("styled_lines");
+
+    QTest::newRow("no pending sector") << attribute_row("197", "Current_Pending_Sector", "100", "0") << QStringList();
+    QTest::newRow("one pending sector") << attribute_row("197", "Current_Pending_Sector", "100", "1")
+                                        << QStringList{pending("1")};
+    QTest::newRow("pending in the WHEN_FAILED layout")
+        << old_attribute_row("197", "Current_Pending_Sector", "16") << QStringList{pending("16")};
+    QTest::newRow("pending under another maker's name")
+        << attribute_row("197", "Pending_Sector_Count", "100", "3") << QStringList{pending("3")};
+    QTest::newRow("composite raw value") << attribute_row("197", "Current_Pending_Sector", "100", "0 (2 4)")
+                                         << QStringList();
+    QTest::newRow("a name smartctl marks bogus")
+        << attribute_row("197", "Bogus_Current_Pend_Sect", "100", "65535") << QStringList();
+    QTest::newRow("the name under another number")
+        << attribute_row("196", "Current_Pending_Sector", "100", "5") << QStringList();
+    QTest::newRow("the number under another name")
+        << attribute_row("197", "Total_Unc_Read_Failures", "100", "5") << QStringList();
+    QTest::newRow("pending beyond 64 bits")
+        << attribute_row("197", "Current_Pending_Sector", "100", "123456789012345678901234")
+        << QStringList{pending("123456789012345678901234")};
+    QTest::newRow("offline uncorrectable")
+        << attribute_row("198", "Offline_Uncorrectable", "100", "8") << QStringList{offline("8")};
+    QTest::newRow("reported uncorrectable")
+        << attribute_row("187", "Reported_Uncorrect", "100", "2") << QStringList{uncorrected("2")};
+    QTest::newRow("uncorrectable under another maker's name")
+        << attribute_row("187", "Uncorrectable_Error_Cnt", "100", "7") << QStringList{uncorrected("7")};
+    QTest::newRow("connection errors") << attribute_row("199", "UDMA_CRC_Error_Count", "200", "39")
+                                       << QStringList{cable("39")};
+    QTest::newRow("no connection errors") << attribute_row("199", "CRC_Error_Count", "200", "0") << QStringList();
+    QTest::newRow("all four in their order") << attribute_row("199", "UDMA_CRC_Error_Count", "200", "1")
+            + attribute_row("187", "Reported_Uncorrect", "100", "1")
+            + attribute_row("198", "Offline_Uncorrectable", "100", "1")
+            + attribute_row("197", "Current_Pending_Sector", "100", "1")
+                                             << QStringList{pending("1"), offline("1"), uncorrected("1"), cable("1")};
+    QTest::newRow("before the drive's own condition lines")
+        << media_errors("1") + attribute_row("197", "Current_Pending_Sector", "100", "2")
+        << QStringList{pending("2"), media_error_count("1")};
+}
+
+void TestReportSummary::ata_counter_lines()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, styled_lines);
+    QCOMPARE(described_lines(report, true), styled_lines);
+}
+
+// The wear of SATA SSDs: the device statistic first, else the life attribute.
+void TestReportSummary::ssd_wear_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("styled_lines");
+
+    QTest::newRow("statistic 79") << SSD_ROTATION + endurance_statistic("79") << QStringList{wear("79")};
+    QTest::newRow("statistic 80") << SSD_ROTATION + endurance_statistic("80", "---")
+                                  << QStringList{wear_nearing_end("80")};
+    QTest::newRow("statistic 99") << SSD_ROTATION + endurance_statistic("99") << QStringList{wear_nearing_end("99")};
+    QTest::newRow("statistic 100") << SSD_ROTATION + endurance_statistic("100") << QStringList{wear_past_end("100")};
+    QTest::newRow("statistic 112 shown as it is")
+        << SSD_ROTATION + endurance_statistic("112") << QStringList{wear_past_end("112")};
+    QTest::newRow("flags with a plus") << SSD_ROTATION + endurance_statistic("4", "N--+") << QStringList{wear("4")};
+    QTest::newRow("statistic not valid") << SSD_ROTATION + endurance_statistic("-", "---") << QStringList();
+    QTest::newRow("empty page") << SSD_ROTATION
+            + QStringLiteral("0x07  =====  =               =  ===  == Solid State Device Statistics (empty) ==\n")
+                                << QStringList();
+    QTest::newRow("255 is not trusted") << SSD_ROTATION + endurance_statistic("255") << QStringList();
+    QTest::newRow("255, the drive's own attribute instead")
+        << SSD_ROTATION + attribute_row("177", "Wear_Leveling_Count", "097", "50") + endurance_statistic("255")
+        << QStringList{wear("3")};
+    QTest::newRow("statistic before the attribute") << SSD_ROTATION + attribute_row("231", "SSD_Life_Left", "010", "0")
+            + endurance_statistic("7") << QStringList{wear("7")};
+    QTest::newRow("life left 98") << SSD_ROTATION + attribute_row("231", "SSD_Life_Left", "098", "0")
+                                  << QStringList{wear("2")};
+    QTest::newRow("life left 20") << SSD_ROTATION + attribute_row("231", "SSD_Life_Left", "020", "0")
+                                  << QStringList{wear_nearing_end("80")};
+    QTest::newRow("life left 0") << SSD_ROTATION + attribute_row("231", "SSD_Life_Left", "000", "0")
+                                 << QStringList{wear_past_end("100")};
+    QTest::newRow("wear leveling in the WHEN_FAILED layout")
+        << SSD_ROTATION
+            + QStringLiteral(
+                "177 Wear_Leveling_Count     0x0013   099   099   000    Pre-fail  Always       -       1\n")
+        << QStringList{wear("1")};
+    QTest::newRow("first life attribute decides")
+        << SSD_ROTATION + attribute_row("173", "Wear_Leveling_Count", "056", "1324")
+            + attribute_row("231", "SSD_Life_Left", "096", "96")
+        << QStringList{wear("44")};
+    QTest::newRow("counting up from 100")
+        << SSD_ROTATION + attribute_row("177", "Wear_Leveling_Count", "120", "5") << QStringList();
+    QTest::newRow("life attribute below ID 100")
+        << SSD_ROTATION + attribute_row(" 99", "Wear_Leveling_Count", "050", "5") << QStringList();
+    QTest::newRow("hard disk with the statistic")
+        << QStringLiteral("Rotation Rate:    7200 rpm\n") + endurance_statistic("50") << QStringList();
+    QTest::newRow("NVMe label decides") << SSD_ROTATION + percentage_used("9%") + endurance_statistic("50")
+                                        << QStringList{wear("9")};
+}
+
+void TestReportSummary::ssd_wear()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, styled_lines);
+    QCOMPARE(described_lines(report, true), styled_lines);
+}
+
+// How much was written, in decimal units with one decimal, halves up.
+void TestReportSummary::written_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("styled_lines");
+
+    const QString sector_512 = QStringLiteral("Sector Size:      512 bytes logical/physical\n");
+    const QString sector_4k = QStringLiteral("Sector Sizes:     4096 bytes logical, 4096 bytes physical\n");
+    QTest::newRow("NVMe") << data_units_written("17,545,398 [8.98 TB]") << QStringList{written_so_far("9.0 TB")};
+    QTest::newRow("NVMe, nothing written") << data_units_written("0") << QStringList();
+    QTest::newRow("NVMe below a gigabyte")
+        << data_units_written("97 [49.6 MB]") << QStringList{written_so_far("0.0 GB")};
+    QTest::newRow("just under 1 TB rounds up")
+        << data_units_written("1,953,124 [999 GB]") << QStringList{written_so_far("1.0 TB")};
+    QTest::newRow("ATA, 512-byte sectors")
+        << sector_512 + sectors_written("1193046134084") << QStringList{written_so_far("610.8 TB")};
+    QTest::newRow("ATA, 4096-byte logical sectors")
+        << sector_4k + sectors_written("1000000") << QStringList{written_so_far("4.1 GB")};
+    QTest::newRow("ATA, half a tenth rounds up")
+        << sector_512 + sectors_written("1855468750") << QStringList{written_so_far("1.0 TB")};
+    QTest::newRow("ATA, just under half a tenth")
+        << sector_512 + sectors_written("1855468749") << QStringList{written_so_far("950.0 GB")};
+    QTest::newRow("ATA without a sector size") << sectors_written("1000000") << QStringList();
+    QTest::newRow("never from attribute 241")
+        << sector_512 + attribute_row("241", "Total_LBAs_Written", "100", "1000000000") << QStringList();
+    QTest::newRow("too large to count") << data_units_written("99,999,999,999,999,999") << QStringList();
+}
+
+void TestReportSummary::written()
+{
+    QFETCH(QString, report);
+    QFETCH(QStringList, styled_lines);
+    QCOMPARE(described_lines(report, true), styled_lines);
+}
+
+// Answers that come instead of smartctl's: the runner's own texts and what
+// the real sudo 1.9.13 and env print.
+void TestReportSummary::not_run_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("no password") << QString::fromUtf16(u"\u26A0 No sudo password set.")
+                                 << QString::fromUtf16(
+                                        u"\u26A0 No password is saved. Type your sudo password above and press Save.");
+    const QString refused =
+        QString::fromUtf16(u"\u26A0 sudo did not accept the password. Type it again and press Save.");
+    QTest::newRow("sudo refuses the password")
+        << QStringLiteral("[sudo] password for vtest: Sorry, try again.\n[sudo] password for vtest: \n"
+                          "sudo: no password was provided\nsudo: 1 incorrect password attempt")
+        << refused;
+    QTest::newRow("sudo refuses, short form")
+        << QStringLiteral("Sorry, try again.\nsudo: 1 incorrect password attempt") << refused;
+    QTest::newRow("not in sudoers") << QStringLiteral("[sudo] password for vtest: vtest is not in the sudoers file.")
+                                    << QString::fromUtf16(
+                                           u"\u26A0 Your account may not use sudo, so the drive could not be read.");
+    QTest::newRow("sudo -n needs a password") << QStringLiteral("sudo: a password is required")
+                                              << QString::fromUtf16(u"\u26A0 sudo needs a password to read the drive.");
+    QTest::newRow("time-out")
+        << QStringLiteral("Root task timed out.")
+        << QString::fromUtf16(u"\u26A0 smartctl did not answer in time; the drive may be busy. Try again later.");
+    QTest::newRow("smartctl missing")
+        << QString::fromUtf16(u"[sudo] password for vtest: env: \u2018smartctl\u2019: No such file or directory")
+        << QString::fromUtf16(u"\u26A0 smartctl is not installed; install the smartmontools package.");
+    QTest::newRow("something else") << QStringLiteral("[sudo] password for vtest: \nsudo: unable to resolve host")
+                                    << QString::fromUtf16(u"\u26A0 smartctl did not run: sudo: unable to resolve host");
+    QTest::newRow("smartctl's own answer") << fixture_text("report-sas.txt") << QString();
+    QTest::newRow("smartctl cannot open the device")
+        << QStringLiteral("smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0] (local build)\n"
+                          "Copyright (C) 2002-22, Bruce Allen, Christian Franke, www.smartmontools.org\n\n"
+                          "Smartctl open device: /dev/sdz failed: No such device")
+        << QString();
+}
+
+void TestReportSummary::not_run()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, line);
+    const auto found = not_run_line(answer);
+    QCOMPARE(found ? found->text : QString(), line);
+    if (!found)
+        return;
+    QCOMPARE(found->style, std::optional(QStringLiteral("fail")));
+    // The SMART view then holds that line alone under the heading.
+    const QList<StyledLine> block = summary_block(true, answer);
+    QCOMPARE(block.size(), 4);
+    QCOMPARE(block.at(1).text, line);
+    QCOMPARE(block.at(1).style, QStringLiteral("fail"));
+    QCOMPARE(block.at(2).text, QString(40, u'-'));
+}
+
 // Worked out by hand from each report's lines (see tests/fixtures/NOTES.md).
 void TestReportSummary::real_reports_data()
 {
@@ -501,17 +772,19 @@ void TestReportSummary::real_reports_data()
         << QStringList{MEDIA_EXCELLENT, beyond_design_life("33730"), temperature("47", WARM), PASSED};
     QTest::newRow("ATA drive with reallocated sectors")
         << "report-ata-hdd-reallocated.txt"
-        << QStringList{MEDIA_REALLOCATED, reallocated("1156"), beyond_design_life("40033"), temperature("25", COOL),
-                       PASSED};
+        << QStringList{
+               MEDIA_REALLOCATED, reallocated("1156"), beyond_design_life("40033"), temperature("25", COOL), PASSED,
+               pending("8"),      offline("8")};
     QTest::newRow("ATA drive failing its health check")
         << "report-ata-hdd-health-failed.txt"
-        << QStringList{MEDIA_REALLOCATED, reallocated("662"), young("14516"), temperature("35", COOL), FAILED};
+        << QStringList{MEDIA_REALLOCATED, reallocated("662"), young("14516"), temperature("35", COOL), FAILED,
+                       pending("24847"),  offline("11")};
     QTest::newRow("ATA drive in mid-life")
         << "report-ata-hdd-mid-life.txt"
         << QStringList{MEDIA_EXCELLENT, mid_life("21184"), temperature("36", NORMAL), PASSED};
     QTest::newRow("WHEN_FAILED layout, passing")
         << "report-ata-hdd-when-failed-column-passed.txt"
-        << QStringList{MEDIA_EXCELLENT, beyond_design_life("41151"), temperature("35", COOL), PASSED};
+        << QStringList{MEDIA_EXCELLENT, beyond_design_life("41151"), temperature("35", COOL), PASSED, cable("39")};
     QTest::newRow("WHEN_FAILED layout, failing")
         << "report-ata-hdd-when-failed-column-failed.txt"
         << QStringList{MEDIA_EXCELLENT, young("57"), temperature("30", COOL), FAILED};
@@ -520,13 +793,15 @@ void TestReportSummary::real_reports_data()
         << QStringList{MEDIA_REALLOCATED, reallocated("4095"), young("7898"), temperature("45", NORMAL), FAILED};
     QTest::newRow("ATA drive that overheated in the past")
         << "report-ata-hdd-past-temperature-with-zero-remark.txt"
-        << QStringList{MEDIA_REALLOCATED, reallocated("2047"), young("7043"), temperature("28", COOL), FAILED};
+        << QStringList{MEDIA_REALLOCATED,   reallocated("2047"), young("7043"), temperature("28", COOL), FAILED,
+                       uncorrected("12153")};
     QTest::newRow("attribute table without verdict")
         << "report-attributes-without-verdict.txt"
         << QStringList{MEDIA_EXCELLENT, beyond_design_life("45081"), temperature("24", COOL)};
-    QTest::newRow("NVMe drive") << "report-nvme.txt"
-                                << QStringList{young("1281"), temperature("43", NORMAL),      PASSED,
-                                               wear("1"),     spare_above_limit("100", "10"), NO_MEDIA_ERRORS};
+    QTest::newRow("NVMe drive")
+        << "report-nvme.txt"
+        << QStringList{young("1281"),   temperature("43", NORMAL), PASSED, wear("1"), spare_above_limit("100", "10"),
+                       NO_MEDIA_ERRORS, written_so_far("9.0 TB")};
     QTest::newRow("NVMe drive worn out, without spare")
         << "report-nvme-temperature-dash.txt"
         << QStringList{young("0"),           temperature("0", COOL),    PASSED,
@@ -538,30 +813,33 @@ void TestReportSummary::real_reports_data()
                                                                         warned("reliability degraded"),
                                                                         wear("0"),
                                                                         spare_above_limit("100", "10"),
-                                                                        media_error_count("384")};
+                                                                        media_error_count("384"),
+                                                                        written_so_far("3.1 TB")};
     QTest::newRow("NVMe warning 0x08, past its rated life")
         << "report-nvme-warning-read-only-worn-out.txt"
         << QStringList{
-               mid_life("27428"),    temperature("23", COOL),        FAILED,         warned("switched to read-only"),
-               wear_past_end("105"), spare_above_limit("100", "10"), NO_MEDIA_ERRORS};
-    QTest::newRow("NVMe warning 0x09") << "report-nvme-warning-spare-and-read-only.txt"
-                                       << QStringList{young("6038"),
-                                                      temperature("38", NORMAL),
-                                                      PASSED,
-                                                      warned("spare space below its limit, switched to read-only"),
-                                                      wear("16"),
-                                                      spare_above_limit("100", "10"),
-                                                      NO_MEDIA_ERRORS};
+               mid_life("27428"),    temperature("23", COOL),        FAILED,          warned("switched to read-only"),
+               wear_past_end("105"), spare_above_limit("100", "10"), NO_MEDIA_ERRORS, written_so_far("806.9 TB")};
+    QTest::newRow("NVMe warning 0x09")
+        << "report-nvme-warning-spare-and-read-only.txt"
+        << QStringList{young("6038"),   temperature("38", NORMAL),
+                       PASSED,          warned("spare space below its limit, switched to read-only"),
+                       wear("16"),      spare_above_limit("100", "10"),
+                       NO_MEDIA_ERRORS, written_so_far("31.9 TB")};
     QTest::newRow("SAS drive") << "report-sas.txt"
                                << QStringList{MEDIA_EXCELLENT, temperature("34", COOL), PASSED, below_limit("85")};
     QTest::newRow("SAS drive with hours and minutes")
         << "report-sas-hours-minutes.txt"
         << QStringList{MEDIA_EXCELLENT, young("16003"), temperature("37", NORMAL), PASSED, below_limit("63")};
+    QTest::newRow("SATA SSD with its device statistics")
+        << "report-ata-ssd-devstat.txt"
+        << QStringList{MEDIA_EXCELLENT, beyond_design_life("43232"), temperature("25", COOL), PASSED,
+                       wear("2"),       written_so_far("610.8 TB")};
     QTest::newRow("SSD with raw temperature 128")
-        << "report-ssd-raw-temperature-over-80.txt" << QStringList{temperature("128", TOO_HIGH), PASSED};
+        << "report-ssd-raw-temperature-over-80.txt" << QStringList{temperature("128", TOO_HIGH), PASSED, wear("2")};
     QTest::newRow("SSD with negative raw temperature")
         << "report-ssd-negative-raw-temperature.txt"
-        << QStringList{beyond_design_life("65932"), temperature("44", NORMAL), PASSED};
+        << QStringList{beyond_design_life("65932"), temperature("44", NORMAL), PASSED, pending("1")};
     QTest::newRow("SSD with Past in the failure column")
         << "report-ssd-past-column-temperature.txt" << QStringList{young("3397"), temperature("37", NORMAL), PASSED};
     QTest::newRow("SSD with NOW in the failure column")

@@ -297,8 +297,9 @@ void TestDriveReport::selection_fills_both_views_data()
                                << 0;
 
     QTest::newRow("no password") << "/mnt/a" << remapped << ""
-                                 << HEADING + "\nTemperature data not found in SMART output.\n" + RULE + "\n\n"
-                                 << QStringList{"heading", "", "", ""} << "⚠ No sudo password set."
+                                 << HEADING + "\n⚠ No password is saved. Type your sudo password above and press Save.\n"
+                    + RULE + "\n\n"
+                                 << QStringList{"heading", "fail", "", ""} << "⚠ No sudo password set."
                                  << details("/dev/sda", LSBLK_TABLE, "⚠ No sudo password set.") + "\n\n"
                                  << 0;
 }
