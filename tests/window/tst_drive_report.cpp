@@ -1,3 +1,4 @@
+#include "engine/level_words.h"
 #include "message_box_catcher.h"
 #include "readers/report_block.h"
 #include "readers/volume_rows.h"
@@ -223,13 +224,15 @@ void TestDriveReport::selection_fills_both_views_data()
         << "/mnt/a" << remapped << "secret"
         << HEADING
             + "\n"
+              "Overall: Replace – 7 sectors waiting to be remapped.\n"
               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
               "Reallocated sectors detected: 8\n"
               "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
               "Drive temperature: 39 °C – Temperature is within normal range.\n"
               "SMART firmware check: PASSED – no internal warnings.\n"
+              "Sectors waiting to be remapped: 7 – the drive could not read them; back up your data now.\n"
             + RULE + "\n\n"
-        << QStringList{"heading", "", "fail", "caution", "", "success", "", ""} << remapped.trimmed()
+        << QStringList{"heading", "fail", "", "fail", "caution", "", "success", "fail", "", ""} << remapped.trimmed()
         << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n"
         << 1;
 
@@ -237,12 +240,13 @@ void TestDriveReport::selection_fills_both_views_data()
     QTest::newRow("failed drive") << "/mnt/a" << failed << "secret"
                                   << HEADING
             + "\n"
+              "Overall: Replace – the drive's own health check failed.\n"
               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
               "Reallocated sectors detected: 2015\n"
               "Drive has 74867 hours – beyond typical design life. Higher failure risk.\n"
               "Drive temperature: 48 °C – Slightly warm but acceptable.\n"
               "SMART firmware check: FAILED – replace immediately.\n"
-            + RULE + "\n\n" << QStringList{"heading", "", "fail", "caution", "", "fail", "", ""}
+            + RULE + "\n\n" << QStringList{"heading", "fail", "", "fail", "caution", "", "fail", "", ""}
                                   << failed.trimmed() << details("/dev/sda", LSBLK_TABLE, failed.trimmed()) + "\n\n"
                                   << 1;
 
@@ -250,6 +254,7 @@ void TestDriveReport::selection_fills_both_views_data()
     QTest::newRow("NVMe drive with a critical warning") << "/mnt/a" << nvme << "secret"
                                                         << HEADING
             + "\n"
+              "Overall: Replace – the drive's own health check failed.\n"
               "Drive has 10348 hours – relatively young, low wear.\n"
               "Drive temperature: 54 °C – Slightly warm but acceptable.\n"
               "SMART firmware check: FAILED – replace immediately.\n"
@@ -257,7 +262,8 @@ void TestDriveReport::selection_fills_both_views_data()
               "Wear: 0 % of rated endurance used.\n"
               "Spare blocks: 100 % left (drive's limit: 10 %).\n"
               "Media errors: 384 – the drive could not read back some stored data.\n"
-            + RULE + "\n\n" << QStringList{"heading", "", "", "fail", "fail", "", "", "fail", "", ""}
+              "Written so far: 3.1 TB.\n"
+            + RULE + "\n\n" << QStringList{"heading", "fail", "", "", "fail", "fail", "", "", "fail", "", "", ""}
                                                         << nvme.trimmed()
                                                         << details("/dev/sda", LSBLK_TABLE, nvme.trimmed()) + "\n\n"
                                                         << 1;
@@ -266,12 +272,13 @@ void TestDriveReport::selection_fills_both_views_data()
     QTest::newRow("SAS drive that passes") << "/mnt/a" << sas << "secret"
                                            << HEADING
             + "\n"
+              "Overall: Good – no warning signs.\n"
               "Media health is excellent – no bad sectors remapped.\n"
               "Drive temperature: 34 °C – Excellent – drive running cool.\n"
               "SMART firmware check: PASSED – no internal warnings.\n"
               "Below the drive's own warning limit of 85 °C.\n"
               "First check of this drive on this computer; later checks will show what changed.\n"
-            + RULE + "\n\n" << QStringList{"heading", "", "", "success", "", "", "", ""}
+            + RULE + "\n\n" << QStringList{"heading", "success", "", "", "success", "", "", "", ""}
                                            << sas.trimmed() << details("/dev/sda", LSBLK_TABLE, sas.trimmed()) + "\n\n"
                                            << 1;
 
@@ -280,13 +287,15 @@ void TestDriveReport::selection_fills_both_views_data()
     QTest::newRow("USB adapter read as SATA") << "/mnt/a" << unknown_bridge << "secret"
                                               << HEADING
             + "\n"
+              "Overall: Replace – 7 sectors waiting to be remapped.\n"
               "Drive has reallocated sectors – monitor closely, risk is rising.\n"
               "Reallocated sectors detected: 8\n"
               "Drive has 74813 hours – beyond typical design life. Higher failure risk.\n"
               "Drive temperature: 39 °C – Temperature is within normal range.\n"
               "SMART firmware check: PASSED – no internal warnings.\n"
+              "Sectors waiting to be remapped: 7 – the drive could not read them; back up your data now.\n"
               "Read through the USB adapter as SATA (smartctl -d sat).\n"
-            + RULE + "\n\n" << QStringList{"heading", "", "fail", "caution", "", "success", "", "", ""}
+            + RULE + "\n\n" << QStringList{"heading", "fail", "", "fail", "caution", "", "success", "fail", "", "", ""}
                                               << remapped.trimmed()
                                               << details("/dev/sda", LSBLK_TABLE, remapped.trimmed()) + "\n\n"
                                               << 2;
@@ -297,8 +306,8 @@ void TestDriveReport::selection_fills_both_views_data()
                                << 0;
 
     QTest::newRow("no password") << "/mnt/a" << remapped << ""
-                                 << HEADING + "\n⚠ No password is saved. Type your sudo password above and press Save.\n"
-                    + RULE + "\n\n"
+                                 << HEADING
+            + "\n⚠ No password is saved. Type your sudo password above and press Save.\n" + RULE + "\n\n"
                                  << QStringList{"heading", "fail", "", ""} << "⚠ No sudo password set."
                                  << details("/dev/sda", LSBLK_TABLE, "⚠ No sudo password set.") + "\n\n"
                                  << 0;
@@ -590,7 +599,8 @@ void TestDriveReport::real_drive_report()
     // With how the drive was read (a virtual disk has no type to find).
     const vellora::DeviceTypeOutcome outcome = vellora::run_smartctl_report(*base).outcome;
     QString summary;
-    for (const vellora::StyledLine &line : vellora::summary_block(true, raw, outcome))
+    const vellora::StyledLine overall = vellora::overall_line(vellora::assess_drive(vellora::drive_values(raw)));
+    for (const vellora::StyledLine &line : vellora::summary_block(true, raw, outcome, {}, overall))
         summary += line.text + '\n';
     QCOMPARE(without_clock(smart_box->toPlainText()), without_clock(summary + raw + "\n"));
     QCOMPARE(line_styles(smart_box).first(), QStringLiteral("heading"));
