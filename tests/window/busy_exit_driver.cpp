@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
         for (int n = 0; n < REPORTS; ++n)
             volumes_box->setCurrentRow(n);
         for (int n = 0; n < SELFTESTS; ++n)
-            app.start_smart_test(QStringLiteral("long"));
+            app.findChild<QPushButton *>(QStringLiteral("long_button"))->click();
 
         auto *watch = new QTimer(&app);
         QObject::connect(watch, &QTimer::timeout, &app, [&app, watch] {
