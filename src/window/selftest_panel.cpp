@@ -1,9 +1,9 @@
 #include "window/selftest_panel.h"
 
+#include "tools/selftest_follow.h"
 #include "window/ctrl_tab_focus.h"
 #include "window/guard.h"
 #include "window/pack_column.h"
-#include "tools/selftest_follow.h"
 #include "window/selftest_progress_row.h"
 #include "window/styles.h"
 #include "window/view_text.h"
