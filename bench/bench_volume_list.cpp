@@ -7,6 +7,7 @@
 
 #include "tools/command_runner.h"
 #include "window/vellora_app.h"
+#include "window/volume_list.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,7 +53,7 @@ double list_ms(VelloraApp &app)
 {
     QElapsedTimer clock;
     clock.start();
-    app.list_volumes();
+    app.findChild<vellora::VolumeList *>(QStringLiteral("volume_list"))->list_volumes();
     return clock.nsecsElapsed() / 1e6;
 }
 

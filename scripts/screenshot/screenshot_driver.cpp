@@ -5,11 +5,13 @@
 // that screenshot.sh sets up.
 #include "tools/password_store.h"
 #include "window/vellora_app.h"
+#include "window/volume_list.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -64,13 +66,13 @@ bool drive(VelloraApp &app, const QString &output, int volume_row)
         case 0: // the first report is in: run a long self-test
             if (!report_shown(*smart_box, *output_box))
                 return;
-            app.start_smart_test(QStringLiteral("long"));
+            app.findChild<QPushButton *>(QStringLiteral("long_button"))->click();
             ++*step;
             return;
         case 1: // its verdict is in: show the report again in the output view
             if (!analysis_box->toPlainText().contains(QLatin1String("SELF-TEST LOG")))
                 return;
-            app.on_volume_select();
+            app.findChild<vellora::VolumeList *>(QStringLiteral("volume_list"))->on_volume_select();
             ++*step;
             return;
         default:

@@ -1,12 +1,10 @@
-#include "window/vellora_app.h"
+#include "window/drive_history.h"
 
 #include "history/history_file.h"
 #include "history/history_store.h"
 #include "readers/history_lines.h"
-#include "window/drive_history_window.h"
-#include "window/guard.h"
+#include "window/status_panel.h"
 
-#include <QAction>
 #include <QMessageBox>
 
 namespace vellora {
@@ -17,66 +15,82 @@ const QString FORGET_QUESTION = QStringLiteral("Delete the health history of all
 
 } // namespace
 
-void VelloraApp::update_history_action()
+DriveHistoryActions::DriveHistoryActions(QWidget *window, StatusPanel &status, QObject *forget_control,
+                                         ChooseSaveFile choose_save_file)
+    : QObject(window)
+    , window(window)
+    , status(status)
+    , forget_control(forget_control)
+    , choose_save_file(std::move(choose_save_file))
 {
-    history_action->setEnabled(shown_drive.has_value());
+    setObjectName(QStringLiteral("drive_history"));
 }
 
-void VelloraApp::tell_history_moved(const QString &moved_to)
+void DriveHistoryActions::set_shown_drive(const std::optional<DriveRecord> &drive)
 {
-    QMessageBox::information(this, QStringLiteral("Drive History"),
+    shown_drive = drive;
+    update_history_action();
+}
+
+void DriveHistoryActions::update_history_action()
+{
+    emit history_available(shown_drive.has_value());
+}
+
+void DriveHistoryActions::tell_history_moved(const QString &moved_to)
+{
+    QMessageBox::information(window, QStringLiteral("Drive History"),
                              QStringLiteral("The drive history file was damaged or written by a newer version of "
                                             "Vellora. It was moved to\n%1\nand a new history was started.")
                                  .arg(moved_to));
 }
 
-void VelloraApp::show_drive_history()
+void DriveHistoryActions::show_drive_history()
 {
     if (!shown_drive)
         return;
     // Reading happens on the worker; the window only shows what it got.
-    run_in_background("show_drive_history", nullptr, QStringLiteral("Reading the drive history\u2026"),
-                      [drive = *shown_drive, path = history_file_path()](const StatusSay &) -> UiStep {
-                          const DriveHistory history = read_drive_history(path, drive.model, drive.serial);
-                          return [drive, history](VelloraApp &app) {
-                              if (!history.off_reason.isEmpty()) {
-                                  QMessageBox::warning(&app, QStringLiteral("Drive History"),
-                                                       history_off_line(history.off_reason).text);
-                                  return;
-                              }
-                              app.open_history_window(drive, history.records);
-                          };
-                      });
+    status.run_in_background("show_drive_history", nullptr, QStringLiteral("Reading the drive history\u2026"),
+                             [this, drive = *shown_drive, path = history_file_path()](const StatusSay &) -> UiStep {
+                                 const DriveHistory history = read_drive_history(path, drive.model, drive.serial);
+                                 return [this, drive, history] {
+                                     if (!history.off_reason.isEmpty()) {
+                                         QMessageBox::warning(window, QStringLiteral("Drive History"),
+                                                              history_off_line(history.off_reason).text);
+                                         return;
+                                     }
+                                     open_history_window(drive, history.records);
+                                 };
+                             });
 }
 
-void VelloraApp::open_history_window(const DriveRecord &drive, const QList<DriveRecord> &records)
+void DriveHistoryActions::open_history_window(const DriveRecord &drive, const QList<DriveRecord> &records)
 {
     if (history_window)
         history_window->close();
-    history_window = new DriveHistoryWindow(drive.model, drive.serial, records, options.choose_save_file, this);
+    history_window = new DriveHistoryWindow(drive.model, drive.serial, records, choose_save_file, window);
     history_window->setObjectName(QStringLiteral("history_window"));
     history_window->show();
 }
 
-void VelloraApp::forget_history()
+void DriveHistoryActions::forget_history()
 {
-    if (QMessageBox::question(this, QStringLiteral("Forget History"), FORGET_QUESTION) != QMessageBox::Yes)
+    if (QMessageBox::question(window, QStringLiteral("Forget History"), FORGET_QUESTION) != QMessageBox::Yes)
         return;
-    run_in_background("forget_history", forget_history_action, QStringLiteral("Deleting the drive history\u2026"),
-                      [path = history_file_path()](const StatusSay &) -> UiStep {
-                          const QString failure = delete_history_file(path);
-                          return [failure, path](VelloraApp &app) {
-                              app.shown_drive.reset();
-                              app.update_history_action();
-                              if (app.history_window)
-                                  app.history_window->close();
-                              if (!failure.isEmpty()) {
-                                  QMessageBox::critical(&app, QStringLiteral("Error"),
-                                                        QStringLiteral("Could not delete ") + path
-                                                            + QStringLiteral(":\n") + failure);
-                              }
-                          };
-                      });
+    status.run_in_background("forget_history", forget_control, QStringLiteral("Deleting the drive history\u2026"),
+                             [this, path = history_file_path()](const StatusSay &) -> UiStep {
+                                 const QString failure = delete_history_file(path);
+                                 return [this, failure, path] {
+                                     set_shown_drive(std::nullopt);
+                                     if (history_window)
+                                         history_window->close();
+                                     if (!failure.isEmpty()) {
+                                         QMessageBox::critical(window, QStringLiteral("Error"),
+                                                               QStringLiteral("Could not delete ") + path
+                                                                   + QStringLiteral(":\n") + failure);
+                                     }
+                                 };
+                             });
 }
 
 } // namespace vellora

@@ -1,9 +1,7 @@
-#include "window/vellora_app.h"
-
+#include "window/posting.h"
 #include "window/view_text.h"
 
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include <memory>
 
@@ -41,7 +39,7 @@ struct PendingText {
     qsizetype done = 0;
 };
 
-void append_next_piece(VelloraApp &app, const std::shared_ptr<PendingText> &pending)
+void append_next_piece(ReportView &view, const std::shared_ptr<PendingText> &pending)
 {
     // Moved only when the view was cleared since: by the user or by a newer
     // report, whose text must not get this one's tail.
@@ -57,26 +55,26 @@ void append_next_piece(VelloraApp &app, const std::shared_ptr<PendingText> &pend
     pending->cursor.setPosition(pending->end_position);
     pending->done = end;
     if (end < pending->text.size())
-        app.post_to_ui([&app, pending] { append_next_piece(app, pending); });
+        post_to(QPointer<ReportView>(&view), [pending](ReportView &v) { append_next_piece(v, pending); });
 }
 
 } // namespace
 
-void VelloraApp::append_in_pieces(QTextEdit *view, const QString &text, const QString &style)
+void ReportView::append_in_pieces(const QString &text, const QString &style)
 {
     const qsizetype first_end = piece_end(text, 0);
-    append_styled(view, text.left(first_end), style);
+    append_styled(text.left(first_end), style);
     if (first_end == text.size())
         return;
     auto pending = std::make_shared<PendingText>();
-    pending->cursor = QTextCursor(view->document());
+    pending->cursor = QTextCursor(document());
     pending->cursor.movePosition(QTextCursor::End);
     pending->cursor.setKeepPositionOnInsert(true);
     pending->end_position = pending->cursor.position();
-    pending->format = view_format(view, style);
+    pending->format = format(style);
     pending->text = text;
     pending->done = first_end;
-    post_to_ui([this, pending] { append_next_piece(*this, pending); });
+    post_to(QPointer<ReportView>(this), [pending](ReportView &view) { append_next_piece(view, pending); });
 }
 
 } // namespace vellora

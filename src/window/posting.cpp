@@ -1,29 +1,15 @@
-#include "window/vellora_app.h"
-
-#include "window/guard.h"
+#include "window/posting.h"
 
 #include <QCoreApplication>
 
 namespace vellora {
 
-void VelloraApp::post_to_ui(std::function<void()> step)
-{
-    post_to(QPointer<VelloraApp>(this), [step = std::move(step)](VelloraApp &) { step(); });
-}
-
-void VelloraApp::post_to(const QPointer<VelloraApp> &app, std::function<void(VelloraApp &)> step)
+void post_step(std::function<void()> step)
 {
     QCoreApplication *core = QCoreApplication::instance();
     if (!core)
         return;
-    QMetaObject::invokeMethod(
-        core,
-        [app, step = std::move(step)] {
-            // Checked here, on the UI thread, where the window is destroyed.
-            if (app)
-                run_guarded("posted step", [&] { step(*app); });
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(core, std::move(step), Qt::QueuedConnection);
 }
 
 } // namespace vellora

@@ -1,18 +1,18 @@
 #include "window/vellora_app.h"
 
-#include "window/guard.h"
+#include "window/report_views.h"
+#include "window/selftest_panel.h"
+#include "window/status_panel.h"
 #include "window/view_text.h"
+#include "window/volume_list.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QTextEdit>
-
-#include <algorithm>
+#include <QTextDocument>
 
 namespace vellora {
 
@@ -25,15 +25,9 @@ QString heading(const QString &title)
 
 } // namespace
 
-QString VelloraApp::selected_line() const
-{
-    const QList<QListWidgetItem *> selected = volumes_box->selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
-}
-
 QString VelloraApp::report_file_name(const QDate &day) const
 {
-    QString device = selected_line().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    QString device = volume_list->selected_line().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     device = device.section(QLatin1Char('/'), -1);
     if (device.isEmpty())
         device = QStringLiteral("drive");
@@ -53,58 +47,55 @@ QStringList VelloraApp::report_parts(const QDateTime &when) const
     };
     add(QStringLiteral("Vellora ") + QLatin1String(VELLORA_VERSION) + QStringLiteral(" report, ")
         + when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    add(selected_line());
+    add(volume_list->selected_line());
     add(heading(QStringLiteral("SMART Overview")));
-    add(view_text(*smart_box->document()));
+    add(view_text(*report_views->smart_document()));
     add(heading(QStringLiteral("Drive Info / Diagnostic Output")));
-    add(view_text(*output_box->document()));
+    add(view_text(*report_views->output_document()));
     add(heading(QStringLiteral("Analysis Summary")));
-    add(view_text(*analysis_box->document()));
+    add(view_text(*selftest_panel->analysis_document()));
     return parts;
 }
 
 void VelloraApp::save_report()
 {
-    run_guarded("save_report", [this] {
-        const QDateTime now = QDateTime::currentDateTime();
-        const QString proposed = QDir::home().filePath(report_file_name(now.date()));
-        const QString path = options.choose_save_file
-            ? options.choose_save_file(this, proposed)
-            : QFileDialog::getSaveFileName(this, QStringLiteral("Save Report"), proposed,
-                                           QStringLiteral("Text files (*.txt);;All files (*)"));
-        if (path.isEmpty())
-            return;
-        // Written on a worker: encoding and syncing a report of many
-        // megabytes would hold the window still.
-        run_in_background("save_report", save_report_action,
-                          QStringLiteral("Saving the report to ") + path + QStringLiteral("\u2026"),
-                          [path, parts = report_parts(now)](const StatusSay &) -> UiStep {
-                              QSaveFile file(path);
-                              bool written = file.open(QIODevice::WriteOnly);
-                              for (const QString &part : parts) {
-                                  const QByteArray bytes = part.toUtf8();
-                                  written = written && file.write(bytes) == bytes.size();
-                              }
-                              if (written && file.commit())
-                                  return [](VelloraApp &app) { app.update_save_report(); };
-                              return [path, reason = file.errorString()](VelloraApp &app) {
-                                  app.update_save_report();
-                                  QMessageBox::critical(&app, QStringLiteral("Error"),
-                                                        QStringLiteral("Could not save the report to ") + path
-                                                            + QStringLiteral(":\n") + reason);
-                              };
-                          });
-    });
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString proposed = QDir::home().filePath(report_file_name(now.date()));
+    const QString path = options.choose_save_file
+        ? options.choose_save_file(this, proposed)
+        : QFileDialog::getSaveFileName(this, QStringLiteral("Save Report"), proposed,
+                                       QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    // Written on a worker: encoding and syncing a report of many
+    // megabytes would hold the window still.
+    status_panel->run_in_background("save_report", save_report_action,
+                                    QStringLiteral("Saving the report to ") + path + QStringLiteral("\u2026"),
+                                    [this, path, parts = report_parts(now)](const StatusSay &) -> UiStep {
+                                        QSaveFile file(path);
+                                        bool written = file.open(QIODevice::WriteOnly);
+                                        for (const QString &part : parts) {
+                                            const QByteArray bytes = part.toUtf8();
+                                            written = written && file.write(bytes) == bytes.size();
+                                        }
+                                        if (written && file.commit())
+                                            return [this] { update_save_report(); };
+                                        return [this, path, reason = file.errorString()] {
+                                            update_save_report();
+                                            QMessageBox::critical(this, QStringLiteral("Error"),
+                                                                  QStringLiteral("Could not save the report to ") + path
+                                                                      + QStringLiteral(":\n") + reason);
+                                        };
+                                    });
 }
 
 void VelloraApp::update_save_report()
 {
     // Off while a save runs, and when it ends with the views emptied meanwhile.
-    const bool saving = std::any_of(busy_actions.cbegin(), busy_actions.cend(),
-                                    [this](const BusyAction &busy) { return busy.control == save_report_action; });
-    save_report_action->setEnabled(!saving
-                                   && (!smart_box->document()->isEmpty() || !output_box->document()->isEmpty()
-                                       || !analysis_box->document()->isEmpty()));
+    save_report_action->setEnabled(!status_panel->is_busy(save_report_action)
+                                   && (!report_views->smart_document()->isEmpty()
+                                       || !report_views->output_document()->isEmpty()
+                                       || !selftest_panel->analysis_document()->isEmpty()));
 }
 
 } // namespace vellora

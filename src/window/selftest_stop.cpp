@@ -1,8 +1,9 @@
-#include "window/vellora_app.h"
+#include "window/selftest_panel.h"
 
 #include "tools/selftest_follow.h"
 #include "tools/smartctl.h"
 #include "window/guard.h"
+#include "window/posting.h"
 
 #include <QMessageBox>
 
@@ -22,9 +23,9 @@ bool stop_accepted(const QString &answer)
 
 // -X may wait on the drive as long as any root task, so it runs off the UI
 // thread; the test is followed until its end either way.
-void VelloraApp::stop_smart_test(const QString &base, const std::shared_ptr<SelfTestStop> &stop)
+void SelfTestPanel::stop_smart_test(const QString &base, const std::shared_ptr<SelfTestStop> &stop)
 {
-    const QPointer<VelloraApp> self(this);
+    const QPointer<SelfTestPanel> self(this);
     std::thread([self, base, stop] {
         run_guarded("stop self-test", [&] {
             const QString answer = stop_smart_selftest(base);
@@ -32,7 +33,9 @@ void VelloraApp::stop_smart_test(const QString &base, const std::shared_ptr<Self
                 stop->stop();
                 return;
             }
-            post_to(self, [answer](VelloraApp &app) { QMessageBox::critical(&app, QStringLiteral("Error"), answer); });
+            post_to(self, [answer](SelfTestPanel &panel) {
+                QMessageBox::critical(panel.window, QStringLiteral("Error"), answer);
+            });
         });
     }).detach();
 }

@@ -1,18 +1,13 @@
 #include "window/vellora_app.h"
 
-#include "tools/password_store.h"
+#include "tools/run_limits.h"
 #include "window/app_identity.h"
-#include "window/styles.h"
-#include "window/view_text.h"
+#include "window/drive_history.h"
+#include "window/report_views.h"
+#include "window/selftest_panel.h"
+#include "window/volume_list.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QTextCursor>
-#include <QTextEdit>
 
 namespace vellora {
 
@@ -26,82 +21,25 @@ VelloraApp::VelloraApp(const VelloraOptions &options_, const std::function<Start
     setWindowTitle(QStringLiteral("Vellora \u2014 Drive Diagnostic Tool"));
     resize(850, 760);
     _build_ui();
+    wire_panels();
     const StartupProbe probe = startup ? startup() : run_startup_probe();
     QApplication::setWindowIcon(probe.icon_images.isEmpty() ? app_icon() : app_icon(probe.icon_images));
-    show_volumes(probe.volumes);
+    volume_list->show_volumes(probe.volumes);
 }
 
 VelloraApp::~VelloraApp() = default;
 
-QTextCharFormat VelloraApp::view_format(const QTextEdit *view, const QString &style) const
-{
-    if (view == smart_box)
-        return smart_style(style);
-    if (view == analysis_box)
-        return analysis_style(style, view->palette());
-    return {};
-}
-
-void VelloraApp::append_styled(QTextEdit *view, const QString &text, const QString &style)
-{
-    QTextCursor end(view->document());
-    end.movePosition(QTextCursor::End);
-    insert_view_text(end, text, view_format(view, style));
-}
-
-void VelloraApp::save_password()
-{
-    const QString password = pw_entry->text().trimmed();
-    set_sudo_password(password);
-    // A report asked for before had no password to work with.
-    if (!password.isEmpty())
-        on_volume_select();
-    if (!password.isEmpty())
-        QMessageBox::information(this, QStringLiteral("Authorization"),
-                                 QStringLiteral("Password saved for this session."));
-    else
-        QMessageBox::warning(this, QStringLiteral("Authorization"), QStringLiteral("No password entered."));
-}
-
 void VelloraApp::clear_results()
 {
-    smart_box->clear();
-    output_box->clear();
-    analysis_box->clear();
-    shown_drive.reset();
-    update_history_action();
+    report_views->clear();
+    selftest_panel->clear_analysis();
+    drive_history->set_shown_drive(std::nullopt);
 }
 
 void VelloraApp::refresh_all()
 {
-    // Reports still on their way belong to the list that is going.
-    ++selection_serial;
     clear_results();
-    run_in_background("refresh_all", refresh_action, QStringLiteral("Listing volumes\u2026"),
-                      [](const StatusSay &) -> UiStep {
-                          const VolumeProbe probe = probe_volumes();
-                          return [probe](VelloraApp &app) { app.show_volumes(probe); };
-                      });
-}
-
-void VelloraApp::show_smart_menu(const QPoint &global_pos)
-{
-    // QMenu takes and releases its own input grab; nothing is left held.
-    smart_menu->popup(global_pos);
-}
-
-void VelloraApp::copy_smart_selection()
-{
-    const QTextCursor cursor = smart_box->textCursor();
-    if (!cursor.hasSelection())
-        return;
-    QGuiApplication::clipboard()->setText(
-        view_text(*smart_box->document(), cursor.selectionStart(), cursor.selectionEnd()));
-}
-
-void VelloraApp::select_all_smart()
-{
-    smart_box->selectAll();
+    volume_list->refresh(refresh_action);
 }
 
 } // namespace vellora

@@ -106,6 +106,23 @@ QString view_text(const QTextDocument &document, int from, int to)
     return text;
 }
 
+ReportView::ReportView(ViewStyles styles, QWidget *parent)
+    : QTextEdit(parent)
+    , styles(std::move(styles))
+{}
+
+QTextCharFormat ReportView::format(const QString &style) const
+{
+    return styles ? styles(*this, style) : QTextCharFormat();
+}
+
+void ReportView::append_styled(const QString &text, const QString &style)
+{
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    insert_view_text(end, text, format(style));
+}
+
 QMimeData *ReportView::createMimeDataFromSelection() const
 {
     const QTextCursor selection = textCursor();

@@ -10,9 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -43,11 +45,16 @@ int main(int argc, char **argv)
             return give_up("the fake volumes are not listed");
         for (int n = 0; n < REPORTS; ++n)
             volumes_box->setCurrentRow(n);
-        for (int n = 0; n < SELFTESTS; ++n)
-            app.start_smart_test(QStringLiteral("long"));
-
+        // The button is off while its drive lookup runs: each test is
+        // started once the button is back.
+        auto *long_button = app.findChild<QPushButton *>(QStringLiteral("long_button"));
+        const auto started = std::make_shared<int>(0);
         auto *watch = new QTimer(&app);
-        QObject::connect(watch, &QTimer::timeout, &app, [&app, watch] {
+        QObject::connect(watch, &QTimer::timeout, &app, [&app, watch, long_button, started] {
+            if (*started < SELFTESTS && long_button->isEnabled()) {
+                long_button->click();
+                ++*started;
+            }
             if (markers(QStringLiteral("report-waits.*")) < REPORTS
                 || markers(QStringLiteral("test-begun.*")) < SELFTESTS)
                 return;

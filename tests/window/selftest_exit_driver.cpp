@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTimer>
@@ -38,7 +39,7 @@ int main(int argc, char **argv)
             const QSignalBlocker quiet(volumes_box);
             volumes_box->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
         }
-        app.start_smart_test(QStringLiteral("long"));
+        app.findChild<QPushButton *>(QStringLiteral("long_button"))->click();
 
         // Once the start answer is in, the worker is in its wait.
         auto *watch = new QTimer(&app);

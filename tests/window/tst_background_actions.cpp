@@ -1,4 +1,6 @@
 #include "window/vellora_app.h"
+#include "window/view_text.h"
+#include "window/volume_list.h"
 
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
@@ -138,11 +140,11 @@ void TestBackgroundActions::keeps_turning()
     ticker.start(10);
     test::MessageBoxCatcher dialog;
     if (action == QLatin1String("log"))
-        app.view_selftest_log();
+        vellora::test::press(app, QStringLiteral("log_button"));
     else if (action == QLatin1String("short"))
-        app.start_smart_test(QStringLiteral("short"));
+        vellora::test::press(app, QStringLiteral("short_button"));
     else if (action == QLatin1String("unmount"))
-        app.unmount_drive();
+        vellora::test::press(app, QStringLiteral("unmount_button"));
     else
         refresh_entry(app)->trigger();
 
@@ -183,13 +185,13 @@ void TestBackgroundActions::new_selection_drops_the_lookup()
     }
 
     test::MessageBoxCatcher dialog;
-    app.view_selftest_log();
+    vellora::test::press(app, QStringLiteral("log_button"));
     QCOMPARE(status_line->text(), QStringLiteral("Finding the drive\u2026"));
     {
         const QSignalBlocker no_report(volumes_box);
         volumes_box->setCurrentRow(1);
     }
-    app.on_volume_select();
+    vellora::test::widget<vellora::VolumeList>(app, QStringLiteral("volume_list"))->on_volume_select();
     QTRY_COMPARE_WITH_TIMEOUT(status_line->text(), QString(), 30000);
 
     QCOMPARE(dialog.seen, 0);

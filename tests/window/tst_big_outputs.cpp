@@ -31,8 +31,8 @@ qint64 one_step_ms(VelloraApp &app, QTextEdit *smart_box, QTextEdit *output_box,
     QCoreApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    app.append_styled(smart_box, text);
-    app.append_styled(output_box, text);
+    vellora::test::report_view(smart_box)->append_styled(text);
+    vellora::test::report_view(output_box)->append_styled(text);
     QCoreApplication::processEvents();
     app.repaint();
     return clock.elapsed();

@@ -7,6 +7,8 @@
 #include "tools/smartctl.h"
 #include "window/startup_probe.h"
 #include "window/vellora_app.h"
+#include "window/view_text.h"
+#include "window/volume_list.h"
 #include "window_access.h"
 
 #include <QDir>
@@ -428,7 +430,8 @@ void TestDriveReport::selection_without_mount_point_does_nothing()
     QCOMPARE(volumes_box->count(), 2);
     smart_box->setPlainText("earlier report");
 
-    app.on_volume_select(); // nothing selected yet
+    vellora::test::widget<vellora::VolumeList>(app, QStringLiteral("volume_list"))
+        ->on_volume_select(); // nothing selected yet
     select_line(app, odd_line);
     QCOMPARE(smart_box->toPlainText(), QStringLiteral("earlier report"));
     // A later good selection shows that only it reached the tools.
@@ -494,7 +497,7 @@ void TestDriveReport::fresh_list_drops_a_report_on_its_way()
 
     select_line(app, lines.at(0));
     QTRY_VERIFY_WITH_TIMEOUT(tools.call_count("smartctl") >= 1, 30000);
-    app.list_volumes();
+    vellora::test::widget<vellora::VolumeList>(app, QStringLiteral("volume_list"))->list_volumes();
     tools.write_file("release.sda", "");
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(tools.dir() + "/done.sda"), 30000);
     QTest::qWait(1000);
@@ -536,7 +539,7 @@ void TestDriveReport::saving_a_password_fetches_again()
     widget<QLineEdit>(app, "pw_entry")->setText("secret");
     {
         vellora::test::MessageBoxCatcher dialog;
-        app.save_password();
+        QTest::keyClick(widget<QLineEdit>(app, "pw_entry"), Qt::Key_Return);
         QCOMPARE(dialog.text, QStringLiteral("Password saved for this session."));
     }
     QTRY_COMPARE_WITH_TIMEOUT(tools.call_count("smartctl"), 2, 30000);
@@ -578,7 +581,8 @@ void TestDriveReport::real_drive_report()
     VelloraApp app; // the real tools, sudo and smartctl
     auto *smart_box = widget<QTextEdit>(app, "smart_box");
     auto *output_box = widget<QTextEdit>(app, "output_box");
-    const std::optional<QString> base = app.resolve_base_device("/");
+    const std::optional<QString> base =
+        vellora::test::widget<vellora::VolumeList>(app, QStringLiteral("volume_list"))->resolve_base_device("/");
     if (!base)
         QSKIP("the root file system is not on a drive here");
     // Listed through the fakes, which are gone again before the report runs.

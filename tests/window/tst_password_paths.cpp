@@ -123,7 +123,7 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
         pw_entry->setText(PASSWORD);
         {
             MessageBoxCatcher saved;
-            app.save_password();
+            QTest::keyClick(pw_entry, Qt::Key_Return);
             shown << saved.title + saved.text;
         }
         QCOMPARE(vellora::sudo_password(), PASSWORD);
@@ -133,14 +133,14 @@ void TestPasswordPaths::password_goes_to_sudo_stdin_only()
         shown << smart_box->toPlainText() << output_box->toPlainText();
         QVERIFY2(smart_box->toPlainText().contains(QLatin1String("PASSED")), qPrintable(smart_box->toPlainText()));
 
-        app.start_smart_test(QStringLiteral("short"));
+        vellora::test::press(app, QStringLiteral("short_button"));
         QTRY_VERIFY_WITH_TIMEOUT(analysis_box->toPlainText().contains(QLatin1String("completed without error")), 30000);
         shown << output_box->toPlainText() << analysis_box->toPlainText();
 
         unmount_entry->setText(QStringLiteral("/dev/sdb"));
         {
             MessageBoxCatcher done;
-            app.unmount_drive();
+            vellora::test::press(app, QStringLiteral("unmount_button"));
             QTRY_COMPARE_WITH_TIMEOUT(done.seen, 1, 30000);
             QCOMPARE(done.title, QStringLiteral("Drive Unmounted"));
             shown << done.title + done.text;

@@ -150,7 +150,7 @@ void TestPowerOff::unmounts_and_powers_off()
     const int listings = tools.call_count(QStringLiteral("df"));
 
     test::MessageBoxCatcher dialog;
-    app.unmount_drive();
+    vellora::test::press(app, QStringLiteral("unmount_button"));
 
     QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
     QTEST(int(dialog.icon), "icon");
@@ -183,7 +183,7 @@ void TestPowerOff::unstartable_sudo_shows_the_failure()
     const int listings = tools.call_count(QStringLiteral("df"));
 
     test::MessageBoxCatcher dialog;
-    app.unmount_drive();
+    vellora::test::press(app, QStringLiteral("unmount_button"));
 
     QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
     QCOMPARE(dialog.icon, QMessageBox::Critical);

@@ -3,6 +3,8 @@
 // Needs root and loop devices; skipped with a reason otherwise.
 #include "tools/password_store.h"
 #include "window/vellora_app.h"
+#include "window/view_text.h"
+#include "window/volume_list.h"
 #include "window_access.h"
 
 #include <QDir>
@@ -266,7 +268,7 @@ void TestRealDevices::cleanupTestCase()
 
 QString TestRealDevices::line_of(const QString &mount)
 {
-    app->list_volumes();
+    vellora::test::widget<vellora::VolumeList>(*app, QStringLiteral("volume_list"))->list_volumes();
     for (const QString &line : shown_lines(*app)) {
         if (mount_point_of(*app, line) == mount)
             return line;
@@ -292,9 +294,15 @@ void TestRealDevices::list_lines_carry_real_uuids_and_whole_mount_points()
 
 void TestRealDevices::lines_resolve_to_their_loop_disks()
 {
-    QCOMPARE(app->resolve_base_device(mount_point_of(*app, line_of(partition_mount))), partitioned_disk);
-    QCOMPARE(app->resolve_base_device(mount_point_of(*app, line_of(whole_mount))), whole_disk);
-    QCOMPARE(app->resolve_base_device(partition), partitioned_disk);
+    QCOMPARE(vellora::test::widget<vellora::VolumeList>(*app, QStringLiteral("volume_list"))
+                 ->resolve_base_device(mount_point_of(*app, line_of(partition_mount))),
+             partitioned_disk);
+    QCOMPARE(vellora::test::widget<vellora::VolumeList>(*app, QStringLiteral("volume_list"))
+                 ->resolve_base_device(mount_point_of(*app, line_of(whole_mount))),
+             whole_disk);
+    QCOMPARE(
+        vellora::test::widget<vellora::VolumeList>(*app, QStringLiteral("volume_list"))->resolve_base_device(partition),
+        partitioned_disk);
     QVERIFY2(!QFile::exists(run_dir + QStringLiteral("/x")), "a shell ran the mount point's $(touch x)");
 }
 
@@ -347,7 +355,9 @@ void TestRealDevices::unmounted_folder_gives_no_drive()
 
     QCOMPARE(output_box->toPlainText(), QStringLiteral("\u26A0 Could not determine device for selected path.\n\n"));
     QCOMPARE(tools.call_count(QStringLiteral("sudo")), 0);
-    QCOMPARE(app->resolve_base_device(whole_mount), std::nullopt);
+    QCOMPARE(vellora::test::widget<vellora::VolumeList>(*app, QStringLiteral("volume_list"))
+                 ->resolve_base_device(whole_mount),
+             std::nullopt);
 }
 
 void TestRealDevices::mount_path_not_utf8_costs_only_its_row()

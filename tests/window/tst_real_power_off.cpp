@@ -84,7 +84,7 @@ void TestRealPowerOff::stops_the_whole_disk()
     QVERIFY(listed(parts[0]) && listed(parts[1]));
 
     test::MessageBoxCatcher dialog;
-    app.unmount_drive();
+    vellora::test::press(app, QStringLiteral("unmount_button"));
 
     QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
     const auto unmount = [](const QString &device) { return QStringList{"unmount", "-b", device}; };

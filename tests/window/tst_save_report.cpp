@@ -1,4 +1,6 @@
 #include "window/vellora_app.h"
+#include "window/view_text.h"
+#include "window/volume_list.h"
 
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
@@ -70,10 +72,12 @@ private slots:
         const QString line = volumes_box->item(0)->text();
         // A line the view holds in joined pieces is one line in the file.
         const QString long_line(10000, QLatin1Char('s'));
-        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("smart_box")),
-                          QStringLiteral("smart\n") + long_line + QLatin1Char('\n'));
-        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("output_box")), QStringLiteral("output\n"));
-        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("analysis_box")), QStringLiteral("verdict ✓"));
+        vellora::test::report_view(test::widget<QTextEdit>(app, QStringLiteral("smart_box")))
+            ->append_styled(QStringLiteral("smart\n") + long_line + QLatin1Char('\n'));
+        vellora::test::report_view(test::widget<QTextEdit>(app, QStringLiteral("output_box")))
+            ->append_styled(QStringLiteral("output\n"));
+        vellora::test::report_view(test::widget<QTextEdit>(app, QStringLiteral("analysis_box")))
+            ->append_styled(QStringLiteral("verdict ✓"));
         QVERIFY(save->isEnabled());
 
         test::MessageBoxCatcher dialog;

@@ -451,7 +451,7 @@ void TestSelfTest::runs_a_test()
     s.select(ROW_B);
 
     test::MessageBoxCatcher dialog;
-    s.app.start_smart_test(test_type);
+    vellora::test::press(s.app, test_type + QStringLiteral("_button"));
     QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
 
     QCOMPARE(dialog.seen, 0);
@@ -496,7 +496,7 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
                    "     fi ;;\n"
                    "esac\n");
     s.select(ROW_B);
-    s.app.start_smart_test(QStringLiteral("short"));
+    vellora::test::press(s.app, QStringLiteral("short_button"));
     // A new selection drops a lookup still running: the first test starts first.
     // Start lines may already follow the heading when a busy machine lets the
     // check run late: only the heading tells which test started.
@@ -504,7 +504,7 @@ void TestSelfTest::blocks_follow_the_order_tests_finish()
         s.output_box->toPlainText().startsWith(QStringLiteral("Running short SMART self-test on /dev/sdb...\n")),
         60000);
     s.select(ROW_C);
-    s.app.start_smart_test(QStringLiteral("long"));
+    vellora::test::press(s.app, QStringLiteral("long_button"));
     QTRY_VERIFY_WITH_TIMEOUT(
         s.output_box->toPlainText().startsWith(QStringLiteral("Running long SMART self-test on /dev/sdc...\n")), 60000);
 
@@ -553,9 +553,9 @@ void TestSelfTest::finds_no_drive()
 
     test::MessageBoxCatcher dialog;
     if (action == QLatin1String("view"))
-        s.app.view_selftest_log();
+        vellora::test::press(s.app, QStringLiteral("log_button"));
     else
-        s.app.start_smart_test(action);
+        vellora::test::press(s.app, action + QStringLiteral("_button"));
 
     QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
     QTEST(int(dialog.icon), "icon");
@@ -577,7 +577,7 @@ void TestSelfTest::log_view_replaces_the_output()
     s.analysis_box->setPlainText(QStringLiteral("earlier results"));
 
     test::MessageBoxCatcher dialog;
-    s.app.view_selftest_log();
+    vellora::test::press(s.app, QStringLiteral("log_button"));
 
     QTRY_COMPARE_WITH_TIMEOUT(s.output_box->toPlainText(), ata_log().trimmed() + '\n', 60000);
     QCOMPARE(dialog.seen, 0);
@@ -596,16 +596,16 @@ void TestSelfTest::unstartable_sudo_leaves_the_window_usable()
     {
         const StderrCapture stderr_text;
         const test::UnstartableSudo no_sudo;
-        s.app.start_smart_test(QStringLiteral("short"));
+        vellora::test::press(s.app, QStringLiteral("short_button"));
         QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("self-test: ")), 60000);
-        s.app.view_selftest_log();
+        vellora::test::press(s.app, QStringLiteral("log_button"));
         QTRY_VERIFY_WITH_TIMEOUT(stderr_text.text().contains(QLatin1String("view_selftest_log: ")), 60000);
         QCOMPARE(s.output_box->toPlainText(), running);
         QCOMPARE(s.analysis_box->toPlainText(), QString());
     }
     // With sudo back the same window runs a test to its end.
     s.smartctl_answers({NONE_LOGGED, STARTED, NO_PROGRESS, LOG_HEADING + PASSED_LINE});
-    s.app.start_smart_test(QStringLiteral("short"));
+    vellora::test::press(s.app, QStringLiteral("short_button"));
     QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
     QCOMPARE(s.analysis_box->toPlainText(), block(PASSED, PASSED_LINE, (LOG_HEADING + PASSED_LINE).trimmed()));
 }
@@ -632,7 +632,7 @@ void TestSelfTest::follows_progress()
     s.select(ROW_B);
 
     const QDateTime pressed = QDateTime::currentDateTime();
-    s.app.start_smart_test(QStringLiteral("short"));
+    vellora::test::press(s.app, QStringLiteral("short_button"));
     for (const int left : {90, 50, 10}) {
         s.tools.write_file(QStringLiteral("step"), QByteArray::number(left));
         QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), 100 - left, 60000);
@@ -673,7 +673,7 @@ void TestSelfTest::drive_without_progress_shows_a_busy_bar()
     s.select(ROW_B);
 
     const QDateTime pressed = QDateTime::currentDateTime();
-    s.app.start_smart_test(QStringLiteral("short"));
+    vellora::test::press(s.app, QStringLiteral("short_button"));
     QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), -1, 60000);
     QVERIFY(
         finish_texts(pressed, 2).contains(row_part<QLabel>(s.app, QStringLiteral("selftest_finish_label"))->text()));
@@ -731,7 +731,7 @@ void TestSelfTest::not_started_posts_at_once()
     s.tools.write_file(QStringLiteral("step"), "90");
     s.select(row);
 
-    s.app.start_smart_test(QStringLiteral("long"));
+    vellora::test::press(s.app, QStringLiteral("long_button"));
     QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 20000);
 
     const QString drive = row == ROW_NVME ? QStringLiteral("/dev/nvme0n1") : QStringLiteral("/dev/sdb");
@@ -787,7 +787,7 @@ void TestSelfTest::stop()
         s.tools.write_file(QStringLiteral("log-after"), ata_log_with_new_entry().toUtf8());
     }
     s.select(ROW_B);
-    s.app.start_smart_test(QStringLiteral("short"));
+    vellora::test::press(s.app, QStringLiteral("short_button"));
     QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), step == QLatin1String("none") ? -1 : 10, 60000);
     // The log before, the start, the first -c: then the log is waited for.
     QTRY_VERIFY_WITH_TIMEOUT(s.tools.call_count(QStringLiteral("smartctl")) >= 3, 60000);
@@ -824,7 +824,7 @@ void TestSelfTest::failing_worker_leaves_no_row()
     s.tools.write_file(QStringLiteral("start"), STARTED.toUtf8());
     s.tools.write_file(QStringLiteral("step"), "90");
     s.select(ROW_B);
-    s.app.start_smart_test(QStringLiteral("short"));
+    vellora::test::press(s.app, QStringLiteral("short_button"));
     QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), 10, 60000);
 
     const StderrCapture stderr_text;
@@ -849,7 +849,7 @@ void TestSelfTest::real_smartctl_refusal_posts_at_once()
 
     // The two root runs before the refusal (the log before the test, the
     // start) take their time under load; the line must follow the refusal.
-    s.app.start_smart_test(QStringLiteral("short"));
+    vellora::test::press(s.app, QStringLiteral("short_button"));
     QTRY_VERIFY_WITH_TIMEOUT(s.output_box->toPlainText().count('\n') > 1, 20000);
     QElapsedTimer clock;
     clock.start();

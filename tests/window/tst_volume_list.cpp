@@ -1,5 +1,7 @@
 #include "tools/volume_tools.h"
 #include "window/vellora_app.h"
+#include "window/view_text.h"
+#include "window/volume_list.h"
 
 #include "support/fake_tools.h"
 #include "tools/command_runner.h"
@@ -255,7 +257,7 @@ private slots:
         }
 
         tools.answer("df", numbered_rows(1));
-        app.list_volumes();
+        vellora::test::widget<vellora::VolumeList>(app, QStringLiteral("volume_list"))->list_volumes();
         QCOMPARE(shown_lines(app), QStringList{numbered_line(1, "U")});
         QCOMPARE(shown_mounts(app), (MountMap{{numbered_line(1, "U"), "/mnt/1"}}));
         QCOMPARE(mount_point_of(app, numbered_line(2, "U")), QString());
@@ -263,13 +265,13 @@ private slots:
 
         // df's own message names what failed; the rows it did print stay.
         tools.answer("df", numbered_rows(1), "df: /mnt/gone: Stale file handle\n", 1);
-        app.list_volumes();
+        vellora::test::widget<vellora::VolumeList>(app, QStringLiteral("volume_list"))->list_volumes();
         QCOMPARE(shown_lines(app), QStringList{numbered_line(1, "U")});
         QCOMPARE(output_box->toPlainText(),
                  QStringLiteral("earlier report\nError listing volumes: df: /mnt/gone: Stale file handle\n"));
 
         tools.answer("df", HEADING, "df: /mnt/gone: Stale file handle\n", 1);
-        app.list_volumes();
+        vellora::test::widget<vellora::VolumeList>(app, QStringLiteral("volume_list"))->list_volumes();
         QCOMPARE(volumes_box->count(), 0);
         QCOMPARE(mount_point_of(app, numbered_line(1, "U")), QString());
         QVERIFY(output_box->toPlainText().endsWith(QStringLiteral("Error listing volumes: df exited with status 1\n")));

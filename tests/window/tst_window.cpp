@@ -1,4 +1,6 @@
+#include "window/posting.h"
 #include "window/vellora_app.h"
+#include "window/view_text.h"
 
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
@@ -196,9 +198,9 @@ private slots:
         }
         pw_entry->setText(QStringLiteral("pw"));
         unmount_entry->setText(QStringLiteral("/dev/sdb"));
-        app->append_styled(smart_box, QStringLiteral("PASSED\n"), QStringLiteral("success"));
-        app->append_styled(output_box, QStringLiteral("details\n"));
-        app->append_styled(analysis_box, QStringLiteral("verdict\n"), QStringLiteral("fail"));
+        vellora::test::report_view(smart_box)->append_styled(QStringLiteral("PASSED\n"), QStringLiteral("success"));
+        vellora::test::report_view(output_box)->append_styled(QStringLiteral("details\n"));
+        vellora::test::report_view(analysis_box)->append_styled(QStringLiteral("verdict\n"), QStringLiteral("fail"));
 
         if (from_menu)
             menu_action(options_menu(*app), QStringLiteral("Clear Results"))->trigger();
@@ -221,9 +223,9 @@ private slots:
             const QSignalBlocker no_report(volumes_box);
             volumes_box->setCurrentRow(0);
         }
-        app->append_styled(smart_box, QStringLiteral("report\n"));
-        app->append_styled(output_box, QStringLiteral("details\n"));
-        app->append_styled(analysis_box, QStringLiteral("verdict\n"));
+        vellora::test::report_view(smart_box)->append_styled(QStringLiteral("report\n"));
+        vellora::test::report_view(output_box)->append_styled(QStringLiteral("details\n"));
+        vellora::test::report_view(analysis_box)->append_styled(QStringLiteral("verdict\n"));
         tools->answer("df", DF_TABLE + "/dev/sdc1 ext4 1.8T 1.0T 800G 56% /media/user/My Passport\n");
         tools->answer("blkid", "U2\n");
 
@@ -309,10 +311,10 @@ private slots:
         QFETCH(QString, background);
 
         auto *box = widget<QTextEdit>(*app, view);
-        app->append_styled(box, QStringLiteral("before\n"), QStringLiteral("caution"));
+        vellora::test::report_view(box)->append_styled(QStringLiteral("before\n"), QStringLiteral("caution"));
         const int start = box->document()->characterCount() - 1;
-        app->append_styled(box, QStringLiteral("styled\n"), style);
-        app->append_styled(box, QStringLiteral("plain\n"));
+        vellora::test::report_view(box)->append_styled(QStringLiteral("styled\n"), style);
+        vellora::test::report_view(box)->append_styled(QStringLiteral("plain\n"));
 
         const QTextCharFormat styled = format_at(box, start);
         QCOMPARE(box->toPlainText().mid(start, 6), QStringLiteral("styled"));
@@ -332,7 +334,8 @@ private slots:
 
     void smart_heading_style()
     {
-        app->append_styled(smart_box, QStringLiteral("SUMMARY OF ANALYSIS\n"), QStringLiteral("heading"));
+        vellora::test::report_view(smart_box)->append_styled(QStringLiteral("SUMMARY OF ANALYSIS\n"),
+                                                             QStringLiteral("heading"));
         const QTextCharFormat heading = format_at(smart_box, 0);
         QCOMPARE(heading.fontWeight(), int(QFont::Bold));
         QCOMPARE(heading.fontPointSize(), 11.0);
@@ -365,7 +368,7 @@ private slots:
         QString text;
         for (int i = 1; i <= 200; ++i)
             text += QStringLiteral("line %1\n").arg(i);
-        app->append_styled(smart_box, text);
+        vellora::test::report_view(smart_box)->append_styled(text);
         QTextCursor partial(smart_box->document());
         partial.setPosition(0);
         partial.setPosition(4, QTextCursor::KeepAnchor);
@@ -386,7 +389,7 @@ private slots:
     // Selected with the mouse, copied through the view's own menu.
     void smart_view_copies_mouse_selection()
     {
-        app->append_styled(smart_box, QStringLiteral("alpha beta\ngamma\n"));
+        vellora::test::report_view(smart_box)->append_styled(QStringLiteral("alpha beta\ngamma\n"));
         QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
         QWidget *viewport = smart_box->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, char_point(smart_box, 0));
@@ -416,11 +419,11 @@ private slots:
     void copy_without_selection()
     {
         QFETCH(QString, content);
-        app->append_styled(smart_box, content);
+        vellora::test::report_view(smart_box)->append_styled(content);
         QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
         if (content.isEmpty())
-            app->select_all_smart();
-        app->copy_smart_selection();
+            menu_action(smart_menu, QStringLiteral("Select All"))->trigger();
+        menu_action(smart_menu, QStringLiteral("Copy"))->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("on the clipboard"));
     }
 
@@ -436,7 +439,7 @@ private slots:
     void smart_menu_opens()
     {
         QFETCH(QString, how);
-        app->append_styled(smart_box, QStringLiteral("alpha\n"));
+        vellora::test::report_view(smart_box)->append_styled(QStringLiteral("alpha\n"));
         smart_box->setFocus();
         QWidget *viewport = smart_box->viewport();
         if (how == u"right")
@@ -533,7 +536,7 @@ private slots:
         const int height = analysis_box->height();
         QVERIFY(!analysis_box->verticalScrollBar()->isVisible());
         for (int line = 0; line < 30; ++line)
-            app->append_styled(analysis_box, QStringLiteral("line %1\n").arg(line));
+            vellora::test::report_view(analysis_box)->append_styled(QStringLiteral("line %1\n").arg(line));
         QTRY_VERIFY(analysis_box->verticalScrollBar()->isVisible());
         QCOMPARE(analysis_box->height(), height);
     }
@@ -563,7 +566,7 @@ private slots:
     {
         QFETCH(bool, backwards);
         QFETCH(QString, next);
-        app->append_styled(smart_box, QStringLiteral("alpha\n"));
+        vellora::test::report_view(smart_box)->append_styled(QStringLiteral("alpha\n"));
         smart_box->setFocus();
         if (backwards)
             QTest::keyClick(smart_box, Qt::Key_Backtab, Qt::ShiftModifier);
@@ -640,9 +643,9 @@ private slots:
         std::atomic<const QThread *> ran_on{nullptr};
         int after_failure = 0;
         std::thread worker([&] {
-            VelloraApp::post_to(self, [&](VelloraApp &) { ran_on = QThread::currentThread(); });
-            VelloraApp::post_to(self, [](VelloraApp &) { throw std::runtime_error("posted failure"); });
-            app->post_to_ui([&] { ++after_failure; });
+            vellora::post_to(self, [&](VelloraApp &) { ran_on = QThread::currentThread(); });
+            vellora::post_to(self, [](VelloraApp &) { throw std::runtime_error("posted failure"); });
+            vellora::post_to(self, [&](VelloraApp &) { ++after_failure; });
         });
         worker.join();
         QTRY_COMPARE(after_failure, 1);
@@ -652,7 +655,7 @@ private slots:
     void posted_step_dropped_when_window_is_gone()
     {
         bool ran = false;
-        VelloraApp::post_to(QPointer<VelloraApp>(app.get()), [&](VelloraApp &) { ran = true; });
+        vellora::post_to(QPointer<VelloraApp>(app.get()), [&](VelloraApp &) { ran = true; });
         app.reset();
         QCoreApplication::processEvents();
         QVERIFY(!ran);

@@ -2,8 +2,11 @@
 
 #include "message_box_catcher.h"
 #include "window/vellora_app.h"
+#include "window/view_text.h"
+#include "window/volume_list.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
 
@@ -32,6 +35,22 @@ void fail_window_access(const QString &why)
     throw std::runtime_error(text.toStdString());
 }
 
+void press(const QWidget &window, const QString &name)
+{
+    auto *button = widget<QPushButton>(window, name);
+    if (!button->isEnabled())
+        fail_window_access(QStringLiteral("the button \"%1\" is disabled").arg(name));
+    button->click();
+}
+
+ReportView *report_view(QTextEdit *view)
+{
+    auto *report = qobject_cast<ReportView *>(view);
+    if (!report)
+        fail_window_access(QStringLiteral("\"%1\" is no report view").arg(view->objectName()));
+    return report;
+}
+
 void fake_volumes(FakeTools &tools, const QList<FakeVolume> &volumes)
 {
     QString table = QStringLiteral("Filesystem     Type      Size  Used Avail Use% Mounted on\n");
@@ -51,7 +70,7 @@ QStringList fill_volumes(FakeTools &tools, VelloraApp &app, const QList<FakeVolu
     fake_volumes(tools, volumes);
     {
         const QSignalBlocker quiet(widget<QListWidget>(app, QStringLiteral("volumes_box")));
-        app.list_volumes();
+        widget<VolumeList>(app, QStringLiteral("volume_list"))->list_volumes();
     }
     const QStringList lines = shown_lines(app);
     if (lines.size() != volumes.size()) {
@@ -85,7 +104,7 @@ QString mount_point_of(VelloraApp &app, const QString &line)
     {
         const FakeTools lookup;
         MessageBoxCatcher no_drive;
-        app.view_selftest_log();
+        press(app, QStringLiteral("log_button"));
         // The lookup runs on a worker; its error box ends it.
         if (!QTest::qWaitFor([&no_drive] { return no_drive.seen > 0; }, 60000))
             fail_window_access(QStringLiteral("the drive lookup showed no error box"));

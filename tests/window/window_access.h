@@ -7,9 +7,12 @@
 #include <QStringList>
 #include <QWidget>
 
+class QTextEdit;
+
 namespace vellora {
+class ReportView;
 class VelloraApp;
-}
+} // namespace vellora
 
 namespace vellora::test {
 
@@ -29,6 +32,14 @@ template <typename T> T *widget(const QWidget &window, const QString &name)
     return found;
 }
 
+// Clicks the window's button named name, as a user would. Fails the test
+// when there is none or it is disabled (a click on it would do nothing).
+void press(const QWidget &window, const QString &name);
+
+// view as the window's text view that appends in named styles. Fails the
+// test when it is not one.
+ReportView *report_view(QTextEdit *view);
+
 // One mounted volume as df and blkid describe it.
 struct FakeVolume {
     QString device;
@@ -42,7 +53,7 @@ struct FakeVolume {
 // fake blkid answer each device's UUID. A window built afterwards lists them.
 void fake_volumes(FakeTools &tools, const QList<FakeVolume> &volumes);
 
-// fake_volumes, then app.list_volumes() with the list's signals blocked, so
+// fake_volumes, then lists the volumes at once with the list's signals blocked, so
 // that no drive report starts. Returns the list lines, one per volume in
 // order; fails the test when the list shows anything else.
 QStringList fill_volumes(FakeTools &tools, VelloraApp &app, const QList<FakeVolume> &volumes);

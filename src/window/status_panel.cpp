@@ -1,10 +1,13 @@
-#include "window/vellora_app.h"
+#include "window/status_panel.h"
 
 #include "window/guard.h"
+#include "window/pack_column.h"
+#include "window/posting.h"
 
 #include <QAction>
 #include <QLabel>
 
+#include <algorithm>
 #include <thread>
 
 namespace vellora {
@@ -21,29 +24,52 @@ void set_enabled(QObject *control, bool enabled)
 
 } // namespace
 
-void VelloraApp::run_in_background(const char *where, QObject *control, const QString &status,
-                                   std::function<UiStep(const StatusSay &)> work)
+StatusPanel::StatusPanel(QWidget *window)
+    : QObject(window)
+    , window(window)
+{
+    setObjectName(QStringLiteral("status_panel"));
+    // What a background action is doing; empty, but as high, when none runs.
+    status_line = new QLabel;
+    status_line->setObjectName(QStringLiteral("status_line"));
+    status_line->setFixedHeight(status_line->fontMetrics().height());
+}
+
+void StatusPanel::place(PackColumn &column)
+{
+    column.add_fixed(status_line);
+}
+
+void StatusPanel::run_in_background(const char *where, QObject *control, const QString &status,
+                                    std::function<UiStep(const StatusSay &)> work)
 {
     const int id = begin_busy(control, status);
-    const QPointer<VelloraApp> self(this);
+    const QPointer<StatusPanel> self(this);
     const StatusSay say = [self, id](const QString &text) {
-        post_to(self, [id, text](VelloraApp &app) { app.set_status(id, text); });
+        post_to(self, [id, text](StatusPanel &panel) { panel.set_status(id, text); });
     };
     // Never joined: a closing window abandons the worker, whose posts then
-    // find the QPointer empty.
+    // find the QPointer empty. The panels live and die with the window, so
+    // the step may use any of them while this one exists.
     std::thread([where, self, id, say, work = std::move(work)] {
         UiStep step;
         run_guarded(where, [&] { step = work(say); });
         // Also after a failure: the window must not stay busy.
-        post_to(self, [id, step](VelloraApp &app) {
-            app.end_busy(id);
+        post_to(self, [id, step](StatusPanel &panel) {
+            panel.end_busy(id);
             if (step)
-                step(app);
+                step();
         });
     }).detach();
 }
 
-int VelloraApp::begin_busy(QObject *control, const QString &status)
+bool StatusPanel::is_busy(const QObject *control) const
+{
+    return std::any_of(busy_actions.cbegin(), busy_actions.cend(),
+                       [control](const BusyAction &busy) { return busy.control == control; });
+}
+
+int StatusPanel::begin_busy(QObject *control, const QString &status)
 {
     const int id = ++next_busy_id;
     busy_actions.append({id, QPointer<QObject>(control), status});
@@ -52,7 +78,7 @@ int VelloraApp::begin_busy(QObject *control, const QString &status)
     return id;
 }
 
-void VelloraApp::set_status(int id, const QString &status)
+void StatusPanel::set_status(int id, const QString &status)
 {
     for (BusyAction &action : busy_actions) {
         if (action.id == id)
@@ -61,7 +87,7 @@ void VelloraApp::set_status(int id, const QString &status)
     show_busy_state();
 }
 
-void VelloraApp::end_busy(int id)
+void StatusPanel::end_busy(int id)
 {
     for (qsizetype i = 0; i < busy_actions.size(); ++i) {
         if (busy_actions[i].id != id)
@@ -74,15 +100,15 @@ void VelloraApp::end_busy(int id)
 }
 
 // The newest running action speaks; the pointer stays busy while any runs.
-void VelloraApp::show_busy_state()
+void StatusPanel::show_busy_state()
 {
     if (busy_actions.isEmpty()) {
         status_line->clear();
-        unsetCursor();
+        window->unsetCursor();
         return;
     }
     status_line->setText(busy_actions.last().status);
-    setCursor(Qt::WaitCursor);
+    window->setCursor(Qt::WaitCursor);
 }
 
 } // namespace vellora

@@ -1,0 +1,77 @@
+#include "window/stop_row.h"
+
+#include "window/guard.h"
+#include "window/power_off.h"
+#include "window/status_panel.h"
+#include "window/widget_making.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vellora {
+
+StopRow::StopRow(QWidget *window, StatusPanel &status, PathExists device_exists)
+    : QObject(window)
+    , window(window)
+    , status(status)
+    , device_exists(std::move(device_exists))
+{
+    setObjectName(QStringLiteral("stop_row"));
+}
+
+QList<QWidget *> StopRow::place(QHBoxLayout &row)
+{
+    // "&&" shows one ampersand; a single one would mark a shortcut letter.
+    unmount_button =
+        styled_button(QStringLiteral("Unmount && Stop Drive:"), "Action.TButton", QStringLiteral("unmount_button"));
+    unmount_entry = new QLineEdit(QStringLiteral("/dev/sdX"));
+    unmount_entry->setObjectName(QStringLiteral("unmount_entry"));
+    unmount_entry->setFixedWidth(entry_width(unmount_entry, 12));
+    unmount_entry->setAccessibleName(QStringLiteral("Device to unmount and power off"));
+    row.addStretch(1);
+    add_spaced(&row, unmount_button, 10, 5);
+    row.addSpacing(5);
+    row.addWidget(unmount_entry);
+
+    on(unmount_button, &QPushButton::clicked, this, "unmount_drive", [this] { unmount_drive(); });
+    return {unmount_button, unmount_entry};
+}
+
+void StopRow::unmount_drive()
+{
+    const QString dev = unmount_entry->text().trimmed();
+    if (!dev.startsWith(QLatin1String("/dev/"))) {
+        QMessageBox::critical(window, QStringLiteral("No Device"),
+                              QStringLiteral("Please enter a valid device path like /dev/sdX"));
+        return;
+    }
+    // A partition typed stops its whole disk, and every file system on it.
+    status.run_in_background(
+        "unmount_drive", unmount_button, QStringLiteral("Finding the drive\u2026"),
+        [this, dev, exists = device_exists](const StatusSay &say) -> UiStep {
+            const PowerOffOutcome outcome = power_off(dev, exists, say);
+            return [this, outcome] {
+                const QString failed =
+                    QStringLiteral("Failed to unmount/power-off ") + outcome.disk + QStringLiteral("\n\n");
+                if (outcome.volumes)
+                    emit volumes_probed(*outcome.volumes);
+                if (outcome.failure) {
+                    QMessageBox::critical(window, QStringLiteral("Error"), failed + *outcome.failure);
+                    return;
+                }
+                const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
+                if (outcome.run.powered_off) {
+                    QMessageBox::information(
+                        window, QStringLiteral("Drive Unmounted"),
+                        QStringLiteral("Drive ") + outcome.disk + QStringLiteral(" unmounted and powered off.\n\n")
+                            + unmounted_list(outcome.disk, outcome.mounted) + QStringLiteral("\n\n") + combined);
+                } else {
+                    QMessageBox::critical(window, QStringLiteral("Error"), failed + combined);
+                }
+            };
+        });
+}
+
+} // namespace vellora
