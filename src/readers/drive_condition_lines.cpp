@@ -122,14 +122,23 @@ void add_wear(QStringView text, QList<SummaryLine> &lines)
 }
 
 // "Available Spare Threshold:          10%"
-// A threshold that is not a percentage counts as none.
+// A threshold that is not a percentage, or is 0 or above 100, counts as none:
+// no drive can have less than none left or more than all.
+std::optional<DecimalInteger> spare_threshold(QStringView text)
+{
+    const auto line = find_labelled_line(text, SPARE_THRESHOLD_LABEL);
+    const auto threshold = line ? percentage(line->value) : std::nullopt;
+    if (!threshold || compare_decimal(*threshold, 0) == 0 || compare_decimal(*threshold, 100) > 0)
+        return std::nullopt;
+    return threshold;
+}
+
 void add_spare(QStringView text, QList<SummaryLine> &lines)
 {
     const auto spare = spare_percent(text);
     if (!spare)
         return;
-    const auto threshold_line = find_labelled_line(text, SPARE_THRESHOLD_LABEL);
-    const auto threshold = threshold_line ? percentage(threshold_line->value) : std::nullopt;
+    const auto threshold = spare_threshold(text);
     const QString shown = decimal_text(*spare);
     if (!threshold)
         lines.append({SPARE.arg(shown), PLAIN});

@@ -26,5 +26,10 @@ std::optional<DecimalInteger> wear_percent(QStringView text);
 std::optional<DecimalInteger> spare_percent(QStringView text);
 // NVMe media and data integrity errors, as digits.
 std::optional<QString> media_errors(QStringView text);
+// ATA sectors waiting to be remapped (attribute Current_Pending_Sector) and
+// sectors the offline scan could not read (Offline_Uncorrectable): the raw
+// value of the attribute's first row when it is a plain count.
+std::optional<DecimalInteger> pending_sectors(QStringView text);
+std::optional<DecimalInteger> offline_uncorrectable(QStringView text);
 
 } // namespace vellora

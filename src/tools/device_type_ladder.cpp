@@ -32,30 +32,49 @@ DeviceAccess access_without_retry(TypeComplaint complaint)
     }
 }
 
+// Whether an answer read with a remembered type shows that the type no
+// longer reads the drive.
+bool identity_failed(const QString &text, bool reads_identity)
+{
+    return reads_identity ? !retry_accepted(text) : text.contains(QLatin1String("Read Device Identity failed"));
+}
+
 } // namespace
 
 SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev)
 {
-    if (const auto known = remembered_device_type(dev); known && !known->isEmpty())
-        return {run_smartctl(*known, options, dev), {DeviceAccess::through_adapter, *known}};
+    const quint64 generation = device_type_generation();
+    const bool reads_identity = options.contains(IDENTITY);
+    if (const auto known = remembered_device_type(dev); known && !known->isEmpty()) {
+        const QString text = run_smartctl(*known, options, dev);
+        if (!identity_failed(text, reads_identity))
+            return {text, {DeviceAccess::through_adapter, *known}};
+        // Another drive behind the same adapter, or one swapped in: find again.
+        forget_device_type(dev);
+    }
 
     const QString plain = run_smartctl({}, options, dev);
-    const TypeAnswer answer = read_type_answer(plain);
+    const TypeAnswer answer = read_type_answer(plain, dev);
     if (answer.complaint != TypeComplaint::unknown_bridge && answer.complaint != TypeComplaint::ambiguous_bridge) {
-        remember_device_type(dev, QString());
+        remember_device_type(dev, QString(), generation);
         return {plain, {access_without_retry(answer.complaint), {}}};
     }
 
-    const bool reads_identity = options.contains(IDENTITY);
     for (const QString &type : answer.candidates) {
-        const QString trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev);
+        QString trial;
+        try {
+            trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev);
+        } catch (const CommandError &) {
+            // This type could not even be run; the next may.
+            continue;
+        }
         if (!retry_accepted(trial))
             continue;
-        remember_device_type(dev, type);
+        remember_device_type(dev, type, generation);
         return {reads_identity ? trial : run_smartctl(type, options, dev), {DeviceAccess::through_adapter, type}};
     }
     // No type to start a self-test with either: the plain call it is.
-    remember_device_type(dev, QString());
+    remember_device_type(dev, QString(), generation);
     return {plain, {DeviceAccess::adapter_refused, {}}};
 }
 
