@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStorageInfo>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -89,10 +90,15 @@ HistoryConnection::HistoryConnection(const QString &path, HistoryAccess access)
     std::optional<HistoryFault> failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
         QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BUSY_TIMEOUT_MS);
-        if (access == HistoryAccess::read)
-            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        if (access == HistoryAccess::snapshot) {
+            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        } else {
+            db.setDatabaseName(path);
+            if (access == HistoryAccess::read)
+                options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        }
         db.setConnectOptions(options);
         if (!db.isValid())
             failed = HistoryFault{false, QStringLiteral("the SQLite driver of Qt is missing")};
@@ -159,7 +165,7 @@ void HistoryConnection::set_up(HistoryAccess access)
     const QDeadlineTimer deadline(BUSY_TIMEOUT_MS);
     for (;;) {
         try {
-            if (access == HistoryAccess::read) {
+            if (access != HistoryAccess::write) {
                 version = read_version();
                 check_tables(version);
                 return;

@@ -17,7 +17,11 @@ struct HistoryFault {
 // How a connection uses the file.
 enum class HistoryAccess {
     write, // write-ahead-log mode, the schema made or brought up to date
-    read,  // opened read-only: works on a full or read-only disk, changes nothing
+    read,  // opened read-only, changes nothing
+    // Read as a file nobody changes, for when a read-only opening fails: on a
+    // read-only or full disk SQLite cannot make the shared-memory file that
+    // reading a write-ahead-log file otherwise needs.
+    snapshot,
 };
 
 // One connection to the history file, for the thread that made it: a name of

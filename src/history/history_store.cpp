@@ -26,6 +26,8 @@ const QString HAS_COUNTERS = QStringLiteral(
 constexpr int LOCK_WAIT_MS = 2000;
 constexpr int STALE_LOCK_MS = 30000;
 
+const QString LOCKED = QStringLiteral("the history file stayed locked for more than 2 s");
+
 const QString OF_DRIVE = QStringLiteral(" FROM records WHERE serial = ? AND model = ? ");
 
 QVariant stored(const std::optional<qint64> &value)
@@ -146,6 +148,22 @@ EarlierChecks record_once(const QString &path, const DriveRecord &record)
     return record_in(connection, record);
 }
 
+// The records of one drive, newest first. Throws HistoryFault.
+QList<DriveRecord> records_of(const QString &path, HistoryAccess access, const QString &model, const QString &serial)
+{
+    HistoryConnection connection(path, access);
+    if (connection.schema_version() == 0)
+        return {};
+    const QString columns = connection.schema_version() == 1 ? COLUMNS_1 : COLUMNS;
+    QSqlQuery query = connection.run(QStringLiteral("SELECT ") + columns + OF_DRIVE
+                                         + QStringLiteral("ORDER BY taken_at DESC, id DESC"),
+                                     {serial, model});
+    QList<DriveRecord> records;
+    while (query.next())
+        records.append(record_at(query, model, serial));
+    return records;
+}
+
 } // namespace
 
 RecordOutcome record_report(const QString &path, const DriveRecord &record)
@@ -167,7 +185,7 @@ RecordOutcome record_report(const QString &path, const DriveRecord &record)
     lock.setStaleLockTime(STALE_LOCK_MS);
     if (!lock.tryLock(LOCK_WAIT_MS)) {
         outcome.off_reason = lock.error() == QLockFile::LockFailedError
-            ? QStringLiteral("the history file stayed locked for more than 2 s")
+            ? LOCKED
             : QStringLiteral("the damaged history file could not be moved aside");
         return outcome;
     }
@@ -199,17 +217,17 @@ DriveHistory read_drive_history(const QString &path, const QString &model, const
     if (!QFileInfo::exists(path))
         return history;
     try {
-        HistoryConnection connection(path, HistoryAccess::read);
-        if (connection.schema_version() == 0)
-            return history;
-        const QString columns = connection.schema_version() == 1 ? COLUMNS_1 : COLUMNS;
-        QSqlQuery query = connection.run(QStringLiteral("SELECT ") + columns + OF_DRIVE
-                                             + QStringLiteral("ORDER BY taken_at DESC, id DESC"),
-                                         {serial, model});
-        while (query.next())
-            history.records.append(record_at(query, model, serial));
+        history.records = records_of(path, HistoryAccess::read, model, serial);
     } catch (const HistoryFault &fault) {
-        history.off_reason = fault.reason;
+        if (fault.broken || fault.reason == LOCKED) {
+            history.off_reason = fault.reason;
+            return history;
+        }
+        try {
+            history.records = records_of(path, HistoryAccess::snapshot, model, serial);
+        } catch (const HistoryFault &again) {
+            history.off_reason = again.reason;
+        }
     }
     return history;
 }
