@@ -5,14 +5,21 @@
 #include "readers/history_lines.h"
 #include "window/drive_history_window.h"
 #include "window/guard.h"
+#include "window/plain_message.h"
 
 #include <QAction>
-#include <QMessageBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <utility>
 
 namespace vellora {
 
 namespace {
 
+const QString HISTORY_FORGOTTEN = QStringLiteral("History forgotten.");
 const QString FORGET_QUESTION = QStringLiteral("Delete the health history of all drives on this computer?");
 
 } // namespace
@@ -24,10 +31,10 @@ void VelloraApp::update_history_action()
 
 void VelloraApp::tell_history_moved(const QString &moved_to)
 {
-    QMessageBox::information(this, QStringLiteral("Drive History"),
-                             QStringLiteral("The drive history file was damaged or written by a newer version of "
-                                            "Vellora. It was moved to\n%1\nand a new history was started.")
-                                 .arg(moved_to));
+    plain_information(this, QStringLiteral("Drive History"),
+                      QStringLiteral("The drive history file was damaged or written by a newer version of "
+                                     "Vellora. It was moved to\n%1\nand a new history was started.")
+                          .arg(moved_to));
 }
 
 void VelloraApp::show_drive_history()
@@ -40,8 +47,8 @@ void VelloraApp::show_drive_history()
                           const DriveHistory history = read_drive_history(path, drive.model, drive.serial);
                           return [drive, history](VelloraApp &app) {
                               if (!history.off_reason.isEmpty()) {
-                                  QMessageBox::warning(&app, QStringLiteral("Drive History"),
-                                                       history_off_line(history.off_reason).text);
+                                  plain_warning(&app, QStringLiteral("Drive History"),
+                                                history_off_line(history.off_reason).text);
                                   return;
                               }
                               app.open_history_window(drive, history.records);
@@ -60,7 +67,7 @@ void VelloraApp::open_history_window(const DriveRecord &drive, const QList<Drive
 
 void VelloraApp::forget_history()
 {
-    if (QMessageBox::question(this, QStringLiteral("Forget History"), FORGET_QUESTION) != QMessageBox::Yes)
+    if (!plain_question(this, QStringLiteral("Forget History"), FORGET_QUESTION))
         return;
     run_in_background("forget_history", forget_history_action, QStringLiteral("Deleting the drive history\u2026"),
                       [path = history_file_path()](const StatusSay &) -> UiStep {
@@ -70,13 +77,30 @@ void VelloraApp::forget_history()
                               app.update_history_action();
                               if (app.history_window)
                                   app.history_window->close();
-                              if (!failure.isEmpty()) {
-                                  QMessageBox::critical(&app, QStringLiteral("Error"),
-                                                        QStringLiteral("Could not delete ") + path
-                                                            + QStringLiteral(":\n") + failure);
+                              if (failure.isEmpty()) {
+                                  app.show_history_forgotten();
+                                  return;
                               }
+                              plain_critical(&app, QStringLiteral("Error"),
+                                             QStringLiteral("Could not delete ") + path + QStringLiteral(":\n")
+                                                 + failure);
                           };
                       });
+}
+
+void VelloraApp::show_history_forgotten()
+{
+    const qsizetype count = std::exchange(shown_history_lines, 0);
+    // They stand right before the summary's rule, its first line of hyphens.
+    const QTextBlock rule = smart_box->document()->find(QString(40, QLatin1Char('-'))).block();
+    if (count == 0 || !rule.isValid())
+        return;
+    QTextBlock first = rule;
+    for (qsizetype i = 0; i < count && first.previous().isValid(); ++i)
+        first = first.previous();
+    QTextCursor lines(first);
+    lines.setPosition(rule.position() - 1, QTextCursor::KeepAnchor);
+    lines.insertText(HISTORY_FORGOTTEN, view_format(smart_box, QString()));
 }
 
 } // namespace vellora

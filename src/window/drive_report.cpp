@@ -119,6 +119,7 @@ void VelloraApp::update_ui(const QList<StyledLine> &block, const DriveReport &re
     output_box->clear();
     append_in_pieces(output_box, report.info);
     shown_drive = report.history.drive;
+    shown_history_lines = report.history.lines.size();
     update_history_action();
 }
 

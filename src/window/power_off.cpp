@@ -4,9 +4,9 @@
 #include "tools/command_runner.h"
 #include "tools/device_tools.h"
 #include "window/guard.h"
+#include "window/plain_message.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include <exception>
@@ -98,8 +98,8 @@ void VelloraApp::unmount_drive()
     run_guarded("unmount_drive", [this] {
         const QString dev = unmount_entry->text().trimmed();
         if (!dev.startsWith(QLatin1String("/dev/"))) {
-            QMessageBox::critical(this, QStringLiteral("No Device"),
-                                  QStringLiteral("Please enter a valid device path like /dev/sdX"));
+            plain_critical(this, QStringLiteral("No Device"),
+                           QStringLiteral("Please enter a valid device path like /dev/sdX"));
             return;
         }
         // A partition typed stops its whole disk, and every file system on it.
@@ -112,18 +112,18 @@ void VelloraApp::unmount_drive()
                                   if (outcome.volumes)
                                       app.show_volumes(*outcome.volumes);
                                   if (outcome.failure) {
-                                      QMessageBox::critical(&app, QStringLiteral("Error"), failed + *outcome.failure);
+                                      plain_critical(&app, QStringLiteral("Error"), failed + *outcome.failure);
                                       return;
                                   }
                                   const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
                                   if (outcome.run.powered_off) {
-                                      QMessageBox::information(&app, QStringLiteral("Drive Unmounted"),
-                                                               QStringLiteral("Drive ") + outcome.disk
-                                                                   + QStringLiteral(" unmounted and powered off.\n\n")
-                                                                   + unmounted_list(outcome.disk, outcome.mounted)
-                                                                   + QStringLiteral("\n\n") + combined);
+                                      plain_information(&app, QStringLiteral("Drive Unmounted"),
+                                                        QStringLiteral("Drive ") + outcome.disk
+                                                            + QStringLiteral(" unmounted and powered off.\n\n")
+                                                            + unmounted_list(outcome.disk, outcome.mounted)
+                                                            + QStringLiteral("\n\n") + combined);
                                   } else {
-                                      QMessageBox::critical(&app, QStringLiteral("Error"), failed + combined);
+                                      plain_critical(&app, QStringLiteral("Error"), failed + combined);
                                   }
                               };
                           });

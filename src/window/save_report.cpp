@@ -1,14 +1,15 @@
 #include "window/vellora_app.h"
 
 #include "window/guard.h"
+#include "window/plain_message.h"
 #include "window/view_text.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QTextEdit>
 
@@ -79,6 +80,16 @@ void VelloraApp::save_report()
         run_in_background("save_report", save_report_action,
                           QStringLiteral("Saving the report to ") + path + QStringLiteral("\u2026"),
                           [path, parts = report_parts(now)](const StatusSay &) -> UiStep {
+                              // A FIFO, device node or folder is never replaced by a file.
+                              const QFileInfo target(path);
+                              if (target.exists() && !target.isFile()) {
+                                  return [path](VelloraApp &app) {
+                                      app.update_save_report();
+                                      plain_critical(&app, QStringLiteral("Error"),
+                                                     QStringLiteral("Could not save the report to ") + path
+                                                         + QStringLiteral(":\nit is not a regular file."));
+                                  };
+                              }
                               QSaveFile file(path);
                               bool written = file.open(QIODevice::WriteOnly);
                               for (const QString &part : parts) {
@@ -89,9 +100,9 @@ void VelloraApp::save_report()
                                   return [](VelloraApp &app) { app.update_save_report(); };
                               return [path, reason = file.errorString()](VelloraApp &app) {
                                   app.update_save_report();
-                                  QMessageBox::critical(&app, QStringLiteral("Error"),
-                                                        QStringLiteral("Could not save the report to ") + path
-                                                            + QStringLiteral(":\n") + reason);
+                                  plain_critical(&app, QStringLiteral("Error"),
+                                                 QStringLiteral("Could not save the report to ") + path
+                                                     + QStringLiteral(":\n") + reason);
                               };
                           });
     });

@@ -3,12 +3,12 @@
 #include "tools/device_tools.h"
 #include "tools/smartctl.h"
 #include "window/guard.h"
+#include "window/plain_message.h"
 #include "window/selftest_progress_row.h"
 #include "window/selftest_worker.h"
 
 #include <QDateTime>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -20,8 +20,8 @@ namespace {
 
 void no_base_device(VelloraApp &app)
 {
-    QMessageBox::critical(&app, QStringLiteral("Error"),
-                          QStringLiteral("Could not determine base device for selected mount."));
+    plain_critical(&app, QStringLiteral("Error"),
+                   QStringLiteral("Could not determine base device for selected mount."));
 }
 
 } // namespace
@@ -38,8 +38,8 @@ void VelloraApp::find_selected_drive(const char *where, QObject *control,
             first = volumes_box->item(row);
     }
     if (!first) {
-        QMessageBox::warning(this, QStringLiteral("No Drive Selected"),
-                             QStringLiteral("Please select a mounted drive first."));
+        plain_warning(this, QStringLiteral("No Drive Selected"),
+                      QStringLiteral("Please select a mounted drive first."));
         return;
     }
     const QString mount_point = path_map.value(first->text());

@@ -3,8 +3,7 @@
 #include "tools/selftest_follow.h"
 #include "tools/smartctl.h"
 #include "window/guard.h"
-
-#include <QMessageBox>
+#include "window/plain_message.h"
 
 #include <thread>
 
@@ -32,7 +31,7 @@ void VelloraApp::stop_smart_test(const QString &base, const std::shared_ptr<Self
                 stop->stop();
                 return;
             }
-            post_to(self, [answer](VelloraApp &app) { QMessageBox::critical(&app, QStringLiteral("Error"), answer); });
+            post_to(self, [answer](VelloraApp &app) { plain_critical(&app, QStringLiteral("Error"), answer); });
         });
     }).detach();
 }

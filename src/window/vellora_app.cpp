@@ -2,6 +2,7 @@
 
 #include "tools/password_store.h"
 #include "window/app_identity.h"
+#include "window/plain_message.h"
 #include "window/styles.h"
 #include "window/view_text.h"
 
@@ -10,7 +11,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -57,10 +57,9 @@ void VelloraApp::save_password()
     if (!password.isEmpty())
         on_volume_select();
     if (!password.isEmpty())
-        QMessageBox::information(this, QStringLiteral("Authorization"),
-                                 QStringLiteral("Password saved for this session."));
+        plain_information(this, QStringLiteral("Authorization"), QStringLiteral("Password saved for this session."));
     else
-        QMessageBox::warning(this, QStringLiteral("Authorization"), QStringLiteral("No password entered."));
+        plain_warning(this, QStringLiteral("Authorization"), QStringLiteral("No password entered."));
 }
 
 void VelloraApp::clear_results()
@@ -69,6 +68,7 @@ void VelloraApp::clear_results()
     output_box->clear();
     analysis_box->clear();
     shown_drive.reset();
+    shown_history_lines = 0;
     update_history_action();
 }
 

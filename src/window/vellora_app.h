@@ -122,6 +122,9 @@ private:
     void append_in_pieces(QTextEdit *view, const QString &text, const QString &style = QString());
     void update_history_action();
     void tell_history_moved(const QString &moved_to);
+    // After Forget History: the shown report's history lines give way to one
+    // line that says so.
+    void show_history_forgotten();
     void open_history_window(const DriveRecord &drive, const QList<DriveRecord> &records);
 
     void _build_ui();
@@ -152,6 +155,8 @@ private:
     bool selection_just_changed = false;
     // The drive the shown report names, when it has records in the history.
     std::optional<DriveRecord> shown_drive;
+    // How many history lines the shown report's summary holds.
+    qsizetype shown_history_lines = 0;
     QList<BusyAction> busy_actions;
     int next_busy_id = 0;
 

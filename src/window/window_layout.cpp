@@ -289,6 +289,7 @@ void VelloraApp::_build_ui()
 
     // What a background action is doing; empty, but as high, when none runs.
     status_line = new QLabel;
+    status_line->setTextFormat(Qt::PlainText);
     status_line->setObjectName(QStringLiteral("status_line"));
     status_line->setFixedHeight(status_line->fontMetrics().height());
     column->add_fixed(status_line);
