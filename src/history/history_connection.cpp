@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStorageInfo>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -15,9 +16,9 @@ namespace vellora {
 
 namespace {
 
-// The schema this build reads and writes; a file with a higher one came from
-// a newer Vellora.
-constexpr int SCHEMA_VERSION = 1;
+// The schema this build writes; a file with a higher one came from a newer
+// Vellora. Version 2 added the pending and offline-uncorrectable sectors.
+constexpr int SCHEMA_VERSION = 2;
 
 // Longer than this waiting for another window's write counts as locked.
 constexpr int BUSY_TIMEOUT_MS = 2000;
@@ -36,9 +37,18 @@ const QString SCHEMA = QStringLiteral("CREATE TABLE IF NOT EXISTS records ("
                                       "id INTEGER PRIMARY KEY, model TEXT NOT NULL, serial TEXT NOT NULL, "
                                       "taken_at INTEGER NOT NULL, hours INTEGER, temperature INTEGER, "
                                       "reallocated INTEGER, verdict TEXT, critical_warning INTEGER, wear INTEGER, "
-                                      "spare INTEGER, media_errors INTEGER)");
+                                      "spare INTEGER, media_errors INTEGER, pending INTEGER, "
+                                      "offline_uncorrectable INTEGER)");
 const QString SCHEMA_INDEX =
     QStringLiteral("CREATE INDEX IF NOT EXISTS records_by_drive ON records (serial, model, taken_at)");
+// From version 1 to 2.
+const QStringList ADDED_IN_2 = {QStringLiteral("ALTER TABLE records ADD COLUMN pending INTEGER"),
+                                QStringLiteral("ALTER TABLE records ADD COLUMN offline_uncorrectable INTEGER")};
+
+// The columns of the records table in each schema version.
+const QStringList COLUMNS_1 = {"id",          "model",   "serial",           "taken_at", "hours", "temperature",
+                               "reallocated", "verdict", "critical_warning", "wear",     "spare", "media_errors"};
+const QStringList COLUMNS_2 = COLUMNS_1 + QStringList{"pending", "offline_uncorrectable"};
 
 const QString LOCKED = QStringLiteral("the history file stayed locked for more than 2 s");
 
@@ -73,15 +83,23 @@ HistoryFault fault_of(const QSqlError &error, const QString &folder)
 
 } // namespace
 
-HistoryConnection::HistoryConnection(const QString &path)
+HistoryConnection::HistoryConnection(const QString &path, HistoryAccess access)
     : name(QStringLiteral("vellora_history_") + QString::number(next_connection++))
     , folder(QFileInfo(path).absolutePath())
 {
     std::optional<HistoryFault> failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BUSY_TIMEOUT_MS));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BUSY_TIMEOUT_MS);
+        if (access == HistoryAccess::snapshot) {
+            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        } else {
+            db.setDatabaseName(path);
+            if (access == HistoryAccess::read)
+                options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        }
+        db.setConnectOptions(options);
         if (!db.isValid())
             failed = HistoryFault{false, QStringLiteral("the SQLite driver of Qt is missing")};
         else if (!db.open())
@@ -93,7 +111,7 @@ HistoryConnection::HistoryConnection(const QString &path)
         throw *failed;
     }
     try {
-        set_up();
+        set_up(access);
     } catch (...) {
         database(name).close();
         QSqlDatabase::removeDatabase(name);
@@ -142,11 +160,16 @@ void HistoryConnection::roll_back() noexcept
 // steps (the switch to WAL, the first read of the schema version) with
 // "busy" at once instead of waiting, so they are tried again until the busy
 // timeout has passed.
-void HistoryConnection::set_up()
+void HistoryConnection::set_up(HistoryAccess access)
 {
     const QDeadlineTimer deadline(BUSY_TIMEOUT_MS);
     for (;;) {
         try {
+            if (access != HistoryAccess::write) {
+                version = read_version();
+                check_tables(version);
+                return;
+            }
             run(QStringLiteral("PRAGMA journal_mode = WAL"));
             // In WAL mode a crash loses at most the last commits, never the file.
             run(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -160,25 +183,63 @@ void HistoryConnection::set_up()
     }
 }
 
+// A version of another program's, or of a newer Vellora, marks a file that
+// is not to be written into.
+int HistoryConnection::read_version()
+{
+    QSqlQuery query = run(QStringLiteral("PRAGMA user_version"));
+    const int found = query.next() ? query.value(0).toInt() : 0;
+    if (found > SCHEMA_VERSION)
+        throw HistoryFault{true, QStringLiteral("schema version %1 is newer than this Vellora's").arg(found)};
+    if (found < 0)
+        throw HistoryFault{true, QStringLiteral("schema version %1 is not Vellora's").arg(found)};
+    return found;
+}
+
+// A file of version 0 holds no table; any other holds the records table of
+// its version and nothing else.
+void HistoryConnection::check_tables(int found)
+{
+    QStringList tables;
+    {
+        QSqlQuery query = run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+        while (query.next())
+            tables << query.value(0).toString();
+    }
+    QStringList columns;
+    if (tables == QStringList{QStringLiteral("records")}) {
+        QSqlQuery query = run(QStringLiteral("PRAGMA table_info(records)"));
+        while (query.next())
+            columns << query.value(1).toString();
+    }
+    const bool ours = found == 0 ? tables.isEmpty() : columns == (found == 1 ? COLUMNS_1 : COLUMNS_2);
+    if (!ours)
+        throw HistoryFault{true, QStringLiteral("the file holds tables of another program")};
+}
+
 void HistoryConnection::make_schema()
 {
-    const auto version = [this] {
-        QSqlQuery query = run(QStringLiteral("PRAGMA user_version"));
-        return query.next() ? query.value(0).toInt() : 0;
-    };
-    if (version() == SCHEMA_VERSION)
+    version = read_version();
+    check_tables(version);
+    if (version == SCHEMA_VERSION)
         return;
     begin();
     try {
-        const int found = version();
-        if (found > SCHEMA_VERSION)
-            throw HistoryFault{true, QStringLiteral("schema version %1 is newer than this Vellora's").arg(found)};
-        if (found < SCHEMA_VERSION) {
+        // Read again under the write lock: another window may have been first.
+        const int found = read_version();
+        check_tables(found);
+        if (found == 0) {
             run(SCHEMA);
             run(SCHEMA_INDEX);
-            run(QStringLiteral("PRAGMA user_version = %1").arg(SCHEMA_VERSION));
+        } else if (found == 1) {
+            for (const QString &sql : ADDED_IN_2)
+                run(sql);
         }
+        if (found < SCHEMA_VERSION)
+            run(QStringLiteral("PRAGMA user_version = %1").arg(SCHEMA_VERSION));
         commit();
+        version = SCHEMA_VERSION;
     } catch (...) {
         roll_back();
         throw;

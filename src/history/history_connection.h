@@ -14,13 +14,24 @@ struct HistoryFault {
     QString reason;
 };
 
+// How a connection uses the file.
+enum class HistoryAccess {
+    write, // write-ahead-log mode, the schema made or brought up to date
+    read,  // opened read-only, changes nothing
+    // Read as a file nobody changes, for when a read-only opening fails: on a
+    // read-only or full disk SQLite cannot make the shared-memory file that
+    // reading a write-ahead-log file otherwise needs.
+    snapshot,
+};
+
 // One connection to the history file, for the thread that made it: a name of
-// its own, opened in write-ahead-log mode with a busy timeout, its schema
-// made or checked. Throws HistoryFault. Removed again when destroyed, so it
-// must outlive every query it ran.
+// its own, a busy timeout, its schema checked: a file with tables of another
+// program, or a schema version this build does not know, counts as broken.
+// Throws HistoryFault. Removed again when destroyed, so it must outlive every
+// query it ran.
 class HistoryConnection {
 public:
-    explicit HistoryConnection(const QString &path);
+    explicit HistoryConnection(const QString &path, HistoryAccess access = HistoryAccess::write);
     ~HistoryConnection();
     HistoryConnection(const HistoryConnection &) = delete;
     HistoryConnection &operator=(const HistoryConnection &) = delete;
@@ -35,12 +46,19 @@ public:
     // Ends an open transaction without its changes; never throws.
     void roll_back() noexcept;
 
+    // The file's schema version: 0 for a new, empty file; read-only
+    // connections may meet an older one than this build writes.
+    int schema_version() const { return version; }
+
 private:
-    void set_up();
+    void set_up(HistoryAccess access);
+    int read_version();
+    void check_tables(int found);
     void make_schema();
 
     QString name;
     QString folder;
+    int version = 0;
 };
 
 } // namespace vellora

@@ -1,5 +1,7 @@
 #include "readers/device_type_answer.h"
 
+#include "readers/text_scan.h"
+
 #include <algorithm>
 
 namespace vellora {
@@ -8,6 +10,7 @@ namespace {
 
 const QString AMBIGUOUS = QStringLiteral("type is ambiguous: '");
 const QString OR = QStringLiteral("' or '");
+constexpr QStringView SECTION_HEADING = u"=== START OF";
 
 // A type becomes an argument of smartctl run as root: only the characters
 // its types are made of, and never an option.
@@ -20,35 +23,58 @@ bool is_device_type(QStringView text)
     });
 }
 
-// "... type is ambiguous: 'sat' or 'sntjmicron'" gives sat and sntjmicron.
-QStringList ambiguous_pair(QStringView answer, qsizetype at)
+// "... type is ambiguous: 'sat' or 'sntjmicron'" gives sat and sntjmicron;
+// a part that is no type drops out alone.
+QStringList ambiguous_pair(QStringView message, qsizetype at)
 {
     const qsizetype first = at + AMBIGUOUS.size();
-    const qsizetype first_end = answer.indexOf(OR, first);
+    const qsizetype first_end = message.indexOf(OR, first);
     if (first_end < 0)
         return {};
     const qsizetype second = first_end + OR.size();
-    const qsizetype second_end = answer.indexOf(u'\'', second);
+    const qsizetype second_end = message.indexOf(u'\'', second);
     if (second_end < 0)
         return {};
-    const QStringView a = answer.sliced(first, first_end - first);
-    const QStringView b = answer.sliced(second, second_end - second);
-    if (!is_device_type(a) || !is_device_type(b))
-        return {};
-    return {a.toString(), b.toString()};
+    QStringList types;
+    for (const QStringView type :
+         {message.sliced(first, first_end - first), message.sliced(second, second_end - second)}) {
+        if (is_device_type(type))
+            types << type.toString();
+    }
+    return types;
+}
+
+// smartctl's own messages about dev: the lines before its first section
+// heading that begin with "{dev}: ". The drive's identity, which its maker
+// writes, comes only after a heading.
+QString own_messages(QStringView answer, QStringView dev)
+{
+    QString messages;
+    LineReader lines(answer);
+    QStringView line;
+    while (lines.next(line)) {
+        if (line.startsWith(SECTION_HEADING))
+            break;
+        if (line.startsWith(dev) && line.sliced(dev.size()).startsWith(u": ")) {
+            messages += line;
+            messages += u'\n';
+        }
+    }
+    return messages;
 }
 
 } // namespace
 
-TypeAnswer read_type_answer(QStringView answer)
+TypeAnswer read_type_answer(QStringView answer, QStringView dev)
 {
-    if (answer.contains(QLatin1String("Unsupported USB bridge")))
+    const QString messages = own_messages(answer, dev);
+    if (messages.contains(QLatin1String("Unsupported USB bridge")))
         return {TypeComplaint::unsupported_bridge, {}};
-    if (answer.contains(QLatin1String("Unknown USB bridge")))
+    if (messages.contains(QLatin1String("Unknown USB bridge")))
         return {TypeComplaint::unknown_bridge, {QStringLiteral("sat")}};
-    if (const qsizetype at = answer.indexOf(AMBIGUOUS); at >= 0)
-        return {TypeComplaint::ambiguous_bridge, ambiguous_pair(answer, at)};
-    if (answer.contains(QLatin1String("Unable to detect device type")))
+    if (const qsizetype at = messages.indexOf(AMBIGUOUS); at >= 0)
+        return {TypeComplaint::ambiguous_bridge, ambiguous_pair(messages, at)};
+    if (messages.contains(QLatin1String("Unable to detect device type")))
         return {TypeComplaint::undetectable, {}};
     return {};
 }

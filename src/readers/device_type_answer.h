@@ -20,7 +20,10 @@ struct TypeAnswer {
     QStringList candidates; // the -d types worth a retry, in their order
 };
 
-TypeAnswer read_type_answer(QStringView answer);
+// Reads only smartctl's own messages about dev, never the drive's identity:
+// the lines before the first "=== START OF" heading that begin with
+// "{dev}: ".
+TypeAnswer read_type_answer(QStringView answer, QStringView dev);
 
 // Whether the answer of a call retried with -d reached the drive: it has an
 // information section and the drive's identity could be read.

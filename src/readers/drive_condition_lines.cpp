@@ -173,10 +173,15 @@ std::optional<DecimalInteger> spare_percent(QStringView text)
 
 // "Available Spare Threshold:          10%"
 // A threshold that is not a percentage counts as none.
+// A threshold that is not a percentage, or is 0 or above 100, counts as none:
+// no drive can have less than none left or more than all.
 std::optional<DecimalInteger> spare_threshold_percent(QStringView text)
 {
     const auto line = find_labelled_line(text, SPARE_THRESHOLD_LABEL);
-    return line ? percentage(line->value) : std::nullopt;
+    const auto threshold = line ? percentage(line->value) : std::nullopt;
+    if (!threshold || compare_decimal(*threshold, 0) == 0 || compare_decimal(*threshold, 100) > 0)
+        return std::nullopt;
+    return threshold;
 }
 
 // "Media and Data Integrity Errors:    384"

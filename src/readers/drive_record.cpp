@@ -4,11 +4,51 @@
 #include "readers/labelled_line.h"
 #include "readers/summary_values.h"
 
+#include <algorithm>
+
 namespace vellora {
 
 namespace {
 
 constexpr qsizetype SHORTEST_SERIAL = 4;
+
+// Texts that firmware and board makers put where a serial belongs.
+constexpr QStringView PLACEHOLDER_WORDS[] = {
+    u"None",           u"Unknown",       u"Not Available",    u"To Be Filled By O.E.M.",
+    u"Default string", u"Not Specified", u"0123456789ABCDEF",
+};
+
+bool one_character_repeated(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [first = text.front().toCaseFolded()](QChar c) { return c.toCaseFolded() == first; });
+}
+
+// "123456789", "0123456789", "12345678901234567890"
+bool counts_up(QStringView text)
+{
+    const char16_t start = text.front().unicode();
+    if (start != u'0' && start != u'1')
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() != u'0' + (start - u'0' + i) % 10)
+            return false;
+    }
+    return true;
+}
+
+bool only_zeros(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'0'; });
+}
+
+// "0000_0000_0000_0000.", "0000-0000 0000"
+bool zero_groups(QStringView text)
+{
+    return text.contains(u'0') && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return c == u'0' || c == u'_' || c == u'-' || c == u'.' || c.isSpace();
+           });
+}
 
 std::optional<qint64> as_number(const std::optional<DecimalInteger> &value)
 {
@@ -33,14 +73,18 @@ bool is_placeholder_serial(QStringView serial)
     const QStringView trimmed = serial.trimmed();
     if (trimmed.size() < SHORTEST_SERIAL)
         return true;
-    if (trimmed.compare(u"Not Specified", Qt::CaseInsensitive) == 0
-        || trimmed.compare(u"Default string", Qt::CaseInsensitive) == 0)
-        return true;
-    for (const QChar c : trimmed) {
-        if (c != u'-' && c != u'X' && c != u'0' && !c.isSpace())
-            return false;
+    for (const QStringView word : PLACEHOLDER_WORDS) {
+        if (trimmed.compare(word, Qt::CaseInsensitive) == 0)
+            return true;
     }
-    return true;
+    return one_character_repeated(trimmed) || counts_up(trimmed) || zero_groups(trimmed)
+        || (trimmed.startsWith(u"0x", Qt::CaseInsensitive) && only_zeros(trimmed.sliced(2)));
+}
+
+bool has_counters(const DriveRecord &record)
+{
+    return record.reallocated || record.pending || record.offline_uncorrectable || record.media_errors || record.wear
+        || record.spare || record.critical_warning || record.verdict != HealthVerdict::none;
 }
 
 std::optional<DriveRecord> drive_record(const QString &report, const QDateTime &time)
@@ -62,6 +106,8 @@ std::optional<DriveRecord> drive_record(const QString &report, const QDateTime &
     record.wear = as_number(wear_percent(report));
     record.spare = as_number(spare_percent(report));
     record.media_errors = as_number(media_errors(report));
+    record.pending = as_number(pending_sectors(report));
+    record.offline_uncorrectable = as_number(offline_uncorrectable(report));
     return record;
 }
 

@@ -24,10 +24,21 @@ struct DriveRecord {
     std::optional<qint64> wear;             // percent used
     std::optional<qint64> spare;            // percent left
     std::optional<qint64> media_errors;
+    std::optional<qint64> pending;               // ATA sectors waiting to be remapped
+    std::optional<qint64> offline_uncorrectable; // ATA sectors the offline scan could not read
 };
 
-// A serial that many different drives report: made only of '-', 'X', '0'
-// and blanks, "Not Specified", "Default string", or shorter than 4 characters.
+// Whether record holds any of the health counters a later check is compared
+// by: the sector counts, media errors, wear, spare, critical warning and
+// verdict (not hours or temperature).
+bool has_counters(const DriveRecord &record);
+
+// A serial that many different drives report, judged on the whole serial,
+// trimmed and in any letter case: shorter than 4 characters; one character
+// repeated; digits counting up from 0 or 1 ("123456789", wrapping after 9);
+// "0123456789ABCDEF"; a placeholder word ("None", "Unknown", "Not Available",
+// "To Be Filled By O.E.M.", "Default string", "Not Specified"); "0x" and
+// zeros; or groups of zeros split by '_', '-', '.' or blanks.
 bool is_placeholder_serial(QStringView serial);
 
 // The record of report taken at time, or nothing when the report names no

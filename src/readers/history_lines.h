@@ -11,13 +11,22 @@
 
 namespace vellora {
 
-// A record this much older than a report is what the report is compared
-// with; a newer one of the same drive is replaced by the report's.
+// A report is compared with a record at least this much older when there is
+// one; a report whose counters match the drive's newest record, taken less
+// than this after it, adds no record.
 constexpr std::chrono::minutes HISTORY_STEP{10};
 
-// The SMART view's history lines for now, compared with older: the newest
-// earlier record of the drive at least HISTORY_STEP older, or none.
-QList<StyledLine> history_lines(const std::optional<DriveRecord> &older, const DriveRecord &now);
+// What a drive's earlier records give a new report to compare with.
+struct EarlierChecks {
+    bool any = false; // the drive has an earlier record, with counters or not
+    // The newest earlier record with counters at least HISTORY_STEP older than
+    // the report, else the oldest earlier record with counters; none when no
+    // earlier record has any.
+    std::optional<DriveRecord> baseline;
+};
+
+// The SMART view's history lines for now, compared with earlier's baseline.
+QList<StyledLine> history_lines(const EarlierChecks &earlier, const DriveRecord &now);
 
 // The line shown instead when the history cannot be used; reason says why.
 StyledLine history_off_line(const QString &reason);

@@ -50,7 +50,8 @@ QList<MountedFileSystem> mounted_file_systems(const QString &table)
         const qsizetype blank = line.indexOf(u' ');
         if (blank <= 0)
             continue;
-        const QString device = line.first(blank).toString();
+        // Names are escaped like mount points: "/dev/mapper/my\x20vol".
+        const QString device = unescaped(line.first(blank));
         const QString mount_point = unescaped(trimmed_end(line.sliced(blank + 1)));
         // Messages of lsblk are no rows; a row repeats under each parent.
         if (!device.startsWith(QLatin1String("/dev/")) || !mount_point.startsWith(QLatin1Char('/'))

@@ -11,8 +11,8 @@ struct MountedFileSystem {
 };
 
 // The mounted file systems in a table as `lsblk -nrpo NAME,MOUNTPOINT` prints
-// it for a disk: one row per device and below it, the mount point hex-escaped
-// (\x20 for a blank) and empty when not mounted. Each device once, in the
+// it for a disk: one row per device and below it, the name and mount point
+// hex-escaped (\x20 for a blank) and empty when not mounted. Each device once, in the
 // table's order; a "[SWAP]" area is no file system.
 QList<MountedFileSystem> mounted_file_systems(const QString &table);
 

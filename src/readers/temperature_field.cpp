@@ -73,9 +73,20 @@ std::optional<QStringView> raw_column_digits(QStringView line)
     return std::nullopt;
 }
 
+// The value of the digits at line[begin, end): negative when a minus sign
+// stands right before them at the start of a word, as in "-5 Celsius".
+DecimalInteger signed_run(QStringView line, qsizetype begin, qsizetype end)
+{
+    DecimalInteger value = digit_run_value(line.sliced(begin, end - begin));
+    const bool minus = begin > 0 && line[begin - 1] == u'-'
+        && (begin == 1 || is_ascii_space(line[begin - 2].unicode()) || line[begin - 2] == u':');
+    value.negative = minus && value.digits != u"0";
+    return value;
+}
+
 // "Temperature:                        84 Celsius" (NVMe)
 // "Current Drive Temperature:     85 C" (SAS)
-std::optional<QStringView> celsius_at_line_end(QStringView line)
+std::optional<DecimalInteger> celsius_at_line_end(QStringView line)
 {
     QStringView rest = trimmed_end(line);
     if (rest.endsWith(u"Celsius"))
@@ -91,17 +102,20 @@ std::optional<QStringView> celsius_at_line_end(QStringView line)
     const qsizetype digits_end = k;
     while (k > 0 && is_ascii_digit(chars[k - 1]))
         --k;
-    if (digits_end == rest.size() || k == digits_end || k == 0 || !is_ascii_space(chars[k - 1]))
+    if (digits_end == rest.size() || k == digits_end || k == 0)
         return std::nullopt;
-    return rest.sliced(k, digits_end - k);
+    const qsizetype word_begin = chars[k - 1] == u'-' ? k - 1 : k;
+    if (word_begin == 0 || !is_ascii_space(chars[word_begin - 1]))
+        return std::nullopt;
+    return signed_run(rest, k, digits_end);
 }
 
 std::optional<DecimalInteger> temperature_on_line(QStringView line)
 {
     if (const auto digits = raw_column_digits(line))
         return digit_run_value(*digits);
-    if (const auto digits = celsius_at_line_end(line))
-        return digit_run_value(*digits);
+    if (const auto celsius = celsius_at_line_end(line))
+        return celsius;
 
     // "Temperature Sensor 1:               52 Celsius" gives 52, not 1.
     const char16_t *const chars = line.utf16();
@@ -115,7 +129,7 @@ std::optional<DecimalInteger> temperature_on_line(QStringView line)
         const qsizetype begin = i;
         while (i < line.size() && is_ascii_digit(chars[i]))
             ++i;
-        const DecimalInteger value = digit_run_value(line.sliced(begin, i - begin));
+        const DecimalInteger value = signed_run(line, begin, i);
         if (compare_decimal(value, MAX_PLAIN_TEMPERATURE) <= 0)
             last_plausible = value;
     }

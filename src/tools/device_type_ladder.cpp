@@ -1,5 +1,6 @@
 #include "tools/device_type_ladder.h"
 
+#include "tools/command_runner.h"
 #include "tools/device_type_memory.h"
 #include "tools/smartctl.h"
 
@@ -31,36 +32,53 @@ DeviceAccess access_without_retry(TypeComplaint complaint)
     }
 }
 
+// Whether an answer read with a remembered type shows that the type no
+// longer reads the drive.
+bool identity_failed(const QString &text, bool reads_identity)
+{
+    return reads_identity ? !retry_accepted(text) : text.contains(QLatin1String("Read Device Identity failed"));
+}
+
 } // namespace
 
 SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev, RootMode mode)
 {
+    const quint64 generation = device_type_generation();
+    const bool reads_identity = options.contains(IDENTITY);
     if (const auto known = remembered_device_type(dev); known && !known->isEmpty()) {
         const RootRunResult typed = run_smartctl(*known, options, dev, mode);
-        return {typed.text, {DeviceAccess::through_adapter, *known}, typed.password_required};
+        if (typed.password_required || !identity_failed(typed.text, reads_identity))
+            return {typed.text, {DeviceAccess::through_adapter, *known}, typed.password_required};
+        // Another drive behind the same adapter, or one swapped in: find again.
+        forget_device_type(dev);
     }
 
     const RootRunResult plain = run_smartctl({}, options, dev, mode);
     // Not read at all: nothing learnt about the device type either.
     if (plain.password_required)
         return {plain.text, {}, true};
-    const TypeAnswer answer = read_type_answer(plain.text);
+    const TypeAnswer answer = read_type_answer(plain.text, dev);
     if (answer.complaint != TypeComplaint::unknown_bridge && answer.complaint != TypeComplaint::ambiguous_bridge) {
-        remember_device_type(dev, QString());
+        remember_device_type(dev, QString(), generation);
         return {plain.text, {access_without_retry(answer.complaint), {}}};
     }
 
-    const bool reads_identity = options.contains(IDENTITY);
     for (const QString &type : answer.candidates) {
-        const QString trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev, mode).text;
+        QString trial;
+        try {
+            trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev, mode).text;
+        } catch (const CommandError &) {
+            // This type could not even be run; the next may.
+            continue;
+        }
         if (!retry_accepted(trial))
             continue;
-        remember_device_type(dev, type);
+        remember_device_type(dev, type, generation);
         return {reads_identity ? trial : run_smartctl(type, options, dev, mode).text,
                 {DeviceAccess::through_adapter, type}};
     }
     // No type to start a self-test with either: the plain call it is.
-    remember_device_type(dev, QString());
+    remember_device_type(dev, QString(), generation);
     return {plain.text, {DeviceAccess::adapter_refused, {}}};
 }
 

@@ -17,11 +17,14 @@ struct SmartAnswer {
 
 // Runs a call that only reads (-i -A -H, -l selftest, -c): smartctl options
 // dev, as root under the C locale. With a -d type remembered for dev, at once
-// with it. Otherwise plainly; when that answer names an unknown or ambiguous
-// USB bridge, retries with each type worth trying, -d before the options,
-// until one reads the drive's identity, and remembers what it found. Options
-// without -i try each type with -i first. The answer is the accepted one, or
-// the plain one when none was. mode says how smartctl is started as root.
+// with it; a remembered type that no longer reads the drive's identity is
+// forgotten and the search below runs. Otherwise plainly; when smartctl's own
+// message names an unknown or ambiguous USB bridge, retries with each type
+// worth trying, -d before the options, until one reads the drive's identity
+// (a type that cannot be run is passed over), and remembers what it found,
+// unless the memory was forgotten meanwhile. Options without -i try each
+// type with -i first. The answer is the accepted one, or the plain one when
+// none was. mode says how smartctl is started as root.
 SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev, RootMode mode = RootMode::sudo_password);
 
 // Runs a call that changes the drive (a self-test start) with the type found

@@ -3,9 +3,8 @@
 #include "history/history_file.h"
 #include "history/history_store.h"
 #include "readers/history_lines.h"
+#include "window/plain_message.h"
 #include "window/status_panel.h"
-
-#include <QMessageBox>
 
 namespace vellora {
 
@@ -39,10 +38,10 @@ void DriveHistoryActions::update_history_action()
 
 void DriveHistoryActions::tell_history_moved(const QString &moved_to)
 {
-    QMessageBox::information(window, QStringLiteral("Drive History"),
-                             QStringLiteral("The drive history file was damaged or written by a newer version of "
-                                            "Vellora. It was moved to\n%1\nand a new history was started.")
-                                 .arg(moved_to));
+    plain_information(window, QStringLiteral("Drive History"),
+                      QStringLiteral("The drive history file was damaged or written by a newer version of "
+                                     "Vellora. It was moved to\n%1\nand a new history was started.")
+                          .arg(moved_to));
 }
 
 void DriveHistoryActions::show_drive_history()
@@ -55,8 +54,8 @@ void DriveHistoryActions::show_drive_history()
                                  const DriveHistory history = read_drive_history(path, drive.model, drive.serial);
                                  return [this, drive, history] {
                                      if (!history.off_reason.isEmpty()) {
-                                         QMessageBox::warning(window, QStringLiteral("Drive History"),
-                                                              history_off_line(history.off_reason).text);
+                                         plain_warning(window, QStringLiteral("Drive History"),
+                                                       history_off_line(history.off_reason).text);
                                          return;
                                      }
                                      open_history_window(drive, history.records);
@@ -75,7 +74,7 @@ void DriveHistoryActions::open_history_window(const DriveRecord &drive, const QL
 
 void DriveHistoryActions::forget_history()
 {
-    if (QMessageBox::question(window, QStringLiteral("Forget History"), FORGET_QUESTION) != QMessageBox::Yes)
+    if (!plain_question(window, QStringLiteral("Forget History"), FORGET_QUESTION))
         return;
     status.run_in_background("forget_history", forget_control, QStringLiteral("Deleting the drive history\u2026"),
                              [this, path = history_file_path()](const StatusSay &) -> UiStep {
@@ -84,11 +83,13 @@ void DriveHistoryActions::forget_history()
                                      set_shown_drive(std::nullopt);
                                      if (history_window)
                                          history_window->close();
-                                     if (!failure.isEmpty()) {
-                                         QMessageBox::critical(window, QStringLiteral("Error"),
-                                                               QStringLiteral("Could not delete ") + path
-                                                                   + QStringLiteral(":\n") + failure);
+                                     if (failure.isEmpty()) {
+                                         emit history_forgotten();
+                                         return;
                                      }
+                                     plain_critical(window, QStringLiteral("Error"),
+                                                    QStringLiteral("Could not delete ") + path + QStringLiteral(":\n")
+                                                        + failure);
                                  };
                              });
 }

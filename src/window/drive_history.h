@@ -38,6 +38,8 @@ public slots:
 signals:
     // Whether there is a drive whose history can be shown.
     void history_available(bool available);
+    // The history file was deleted.
+    void history_forgotten();
 
 private:
     void update_history_action();

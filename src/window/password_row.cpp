@@ -2,13 +2,13 @@
 
 #include "tools/password_store.h"
 #include "window/guard.h"
+#include "window/plain_message.h"
 #include "window/styles.h"
 #include "window/widget_making.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace vellora {
@@ -49,10 +49,9 @@ void PasswordRow::save_password()
     set_sudo_password(password);
     if (!password.isEmpty()) {
         emit password_saved();
-        QMessageBox::information(window, QStringLiteral("Authorization"),
-                                 QStringLiteral("Password saved for this session."));
+        plain_information(window, QStringLiteral("Authorization"), QStringLiteral("Password saved for this session."));
     } else {
-        QMessageBox::warning(window, QStringLiteral("Authorization"), QStringLiteral("No password entered."));
+        plain_warning(window, QStringLiteral("Authorization"), QStringLiteral("No password entered."));
     }
 }
 

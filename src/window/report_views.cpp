@@ -14,6 +14,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <utility>
 
 namespace vellora {
 
@@ -101,6 +106,7 @@ void ReportViews::show_report(const QList<StyledLine> &block, const DriveReport 
     if (!report.smart_output.isEmpty())
         smart_box->append_in_pieces(report.smart_output);
     replace_output(report.info);
+    shown_history_lines = report.history.lines.size();
 }
 
 void ReportViews::append_output(const QString &text)
@@ -118,6 +124,22 @@ void ReportViews::clear()
 {
     smart_box->clear();
     output_box->clear();
+    shown_history_lines = 0;
+}
+
+void ReportViews::show_history_forgotten()
+{
+    const qsizetype count = std::exchange(shown_history_lines, 0);
+    // They stand right before the summary's rule, its first line of hyphens.
+    const QTextBlock rule = smart_box->document()->find(QString(40, QLatin1Char('-'))).block();
+    if (count == 0 || !rule.isValid())
+        return;
+    QTextBlock first = rule;
+    for (qsizetype i = 0; i < count && first.previous().isValid(); ++i)
+        first = first.previous();
+    QTextCursor lines(first);
+    lines.setPosition(rule.position() - 1, QTextCursor::KeepAnchor);
+    lines.insertText(QStringLiteral("History forgotten."), QTextCharFormat());
 }
 
 void ReportViews::set_history_available(bool available)

@@ -43,6 +43,9 @@ public slots:
     void clear();
     // Whether "Drive History…" has a drive to show.
     void set_history_available(bool available);
+    // After Forget History: the shown report's history lines give way to one
+    // line that says so.
+    void show_history_forgotten();
 
 signals:
     void history_requested();
@@ -56,6 +59,8 @@ private:
     QMenu *smart_menu = nullptr;
     QAction *history_action = nullptr;
     ReportView *output_box = nullptr;
+    // How many history lines the shown report's summary holds.
+    qsizetype shown_history_lines = 0;
 };
 
 } // namespace vellora

@@ -1,5 +1,6 @@
 #include "window/vellora_app.h"
 
+#include "window/plain_message.h"
 #include "window/report_views.h"
 #include "window/selftest_panel.h"
 #include "window/status_panel.h"
@@ -10,7 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextDocument>
 
@@ -69,24 +70,33 @@ void VelloraApp::save_report()
         return;
     // Written on a worker: encoding and syncing a report of many
     // megabytes would hold the window still.
-    status_panel->run_in_background("save_report", save_report_action,
-                                    QStringLiteral("Saving the report to ") + path + QStringLiteral("\u2026"),
-                                    [this, path, parts = report_parts(now)](const StatusSay &) -> UiStep {
-                                        QSaveFile file(path);
-                                        bool written = file.open(QIODevice::WriteOnly);
-                                        for (const QString &part : parts) {
-                                            const QByteArray bytes = part.toUtf8();
-                                            written = written && file.write(bytes) == bytes.size();
-                                        }
-                                        if (written && file.commit())
-                                            return [this] { update_save_report(); };
-                                        return [this, path, reason = file.errorString()] {
-                                            update_save_report();
-                                            QMessageBox::critical(this, QStringLiteral("Error"),
-                                                                  QStringLiteral("Could not save the report to ") + path
-                                                                      + QStringLiteral(":\n") + reason);
-                                        };
-                                    });
+    status_panel->run_in_background(
+        "save_report", save_report_action, QStringLiteral("Saving the report to ") + path + QStringLiteral("\u2026"),
+        [this, path, parts = report_parts(now)](const StatusSay &) -> UiStep {
+            // A FIFO, device node or folder is never replaced by a file.
+            const QFileInfo target(path);
+            if (target.exists() && !target.isFile()) {
+                return [this, path] {
+                    update_save_report();
+                    plain_critical(this, QStringLiteral("Error"),
+                                   QStringLiteral("Could not save the report to ") + path
+                                       + QStringLiteral(":\nit is not a regular file."));
+                };
+            }
+            QSaveFile file(path);
+            bool written = file.open(QIODevice::WriteOnly);
+            for (const QString &part : parts) {
+                const QByteArray bytes = part.toUtf8();
+                written = written && file.write(bytes) == bytes.size();
+            }
+            if (written && file.commit())
+                return [this] { update_save_report(); };
+            return [this, path, reason = file.errorString()] {
+                update_save_report();
+                plain_critical(this, QStringLiteral("Error"),
+                               QStringLiteral("Could not save the report to ") + path + QStringLiteral(":\n") + reason);
+            };
+        });
 }
 
 void VelloraApp::update_save_report()

@@ -21,6 +21,7 @@ SelfTestProgressRow::SelfTestProgressRow(const QString &device, const QString &t
     setObjectName(QStringLiteral("selftest_progress_row"));
     auto *drive = new QLabel(selftest_drive_line(device, test_type));
     drive->setObjectName(QStringLiteral("selftest_drive_label"));
+    drive->setTextFormat(Qt::PlainText);
     bar->setObjectName(QStringLiteral("selftest_progress_bar"));
     bar->setAccessibleName(QStringLiteral("Self-test progress"));
     bar->setRange(0, 0);

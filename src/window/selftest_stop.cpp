@@ -3,9 +3,8 @@
 #include "tools/selftest_follow.h"
 #include "tools/smartctl.h"
 #include "window/guard.h"
+#include "window/plain_message.h"
 #include "window/posting.h"
-
-#include <QMessageBox>
 
 #include <thread>
 
@@ -33,9 +32,8 @@ void SelfTestPanel::stop_smart_test(const QString &base, const std::shared_ptr<S
                 stop->stop();
                 return;
             }
-            post_to(self, [answer](SelfTestPanel &panel) {
-                QMessageBox::critical(panel.window, QStringLiteral("Error"), answer);
-            });
+            post_to(self,
+                    [answer](SelfTestPanel &panel) { plain_critical(panel.window, QStringLiteral("Error"), answer); });
         });
     }).detach();
 }

@@ -31,6 +31,7 @@ StatusPanel::StatusPanel(QWidget *window)
     setObjectName(QStringLiteral("status_panel"));
     // What a background action is doing; empty, but as high, when none runs.
     status_line = new QLabel;
+    status_line->setTextFormat(Qt::PlainText);
     status_line->setObjectName(QStringLiteral("status_line"));
     status_line->setFixedHeight(status_line->fontMetrics().height());
 }

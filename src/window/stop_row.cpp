@@ -1,13 +1,13 @@
 #include "window/stop_row.h"
 
 #include "window/guard.h"
+#include "window/plain_message.h"
 #include "window/power_off.h"
 #include "window/status_panel.h"
 #include "window/widget_making.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace vellora {
@@ -43,35 +43,35 @@ void StopRow::unmount_drive()
 {
     const QString dev = unmount_entry->text().trimmed();
     if (!dev.startsWith(QLatin1String("/dev/"))) {
-        QMessageBox::critical(window, QStringLiteral("No Device"),
-                              QStringLiteral("Please enter a valid device path like /dev/sdX"));
+        plain_critical(window, QStringLiteral("No Device"),
+                       QStringLiteral("Please enter a valid device path like /dev/sdX"));
         return;
     }
     // A partition typed stops its whole disk, and every file system on it.
-    status.run_in_background(
-        "unmount_drive", unmount_button, QStringLiteral("Finding the drive\u2026"),
-        [this, dev, exists = device_exists](const StatusSay &say) -> UiStep {
-            const PowerOffOutcome outcome = power_off(dev, exists, say);
-            return [this, outcome] {
-                const QString failed =
-                    QStringLiteral("Failed to unmount/power-off ") + outcome.disk + QStringLiteral("\n\n");
-                if (outcome.volumes)
-                    emit volumes_probed(*outcome.volumes);
-                if (outcome.failure) {
-                    QMessageBox::critical(window, QStringLiteral("Error"), failed + *outcome.failure);
-                    return;
-                }
-                const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
-                if (outcome.run.powered_off) {
-                    QMessageBox::information(
-                        window, QStringLiteral("Drive Unmounted"),
-                        QStringLiteral("Drive ") + outcome.disk + QStringLiteral(" unmounted and powered off.\n\n")
-                            + unmounted_list(outcome.disk, outcome.mounted) + QStringLiteral("\n\n") + combined);
-                } else {
-                    QMessageBox::critical(window, QStringLiteral("Error"), failed + combined);
-                }
-            };
-        });
+    status.run_in_background("unmount_drive", unmount_button, QStringLiteral("Finding the drive\u2026"),
+                             [this, dev, exists = device_exists](const StatusSay &say) -> UiStep {
+                                 const PowerOffOutcome outcome = power_off(dev, exists, say);
+                                 return [this, outcome] {
+                                     const QString failed = QStringLiteral("Failed to unmount/power-off ")
+                                         + outcome.disk + QStringLiteral("\n\n");
+                                     if (outcome.volumes)
+                                         emit volumes_probed(*outcome.volumes);
+                                     if (outcome.failure) {
+                                         plain_critical(window, QStringLiteral("Error"), failed + *outcome.failure);
+                                         return;
+                                     }
+                                     const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
+                                     if (outcome.run.powered_off) {
+                                         plain_information(window, QStringLiteral("Drive Unmounted"),
+                                                           QStringLiteral("Drive ") + outcome.disk
+                                                               + QStringLiteral(" unmounted and powered off.\n\n")
+                                                               + unmounted_list(outcome.disk, outcome.mounted)
+                                                               + QStringLiteral("\n\n") + combined);
+                                     } else {
+                                         plain_critical(window, QStringLiteral("Error"), failed + combined);
+                                     }
+                                 };
+                             });
 }
 
 } // namespace vellora

@@ -3,13 +3,13 @@
 #include "tools/device_type_memory.h"
 #include "window/guard.h"
 #include "window/pack_column.h"
+#include "window/plain_message.h"
 #include "window/status_panel.h"
 #include "window/styles.h"
 #include "window/widget_making.h"
 
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 
 #include <exception>
 
@@ -30,8 +30,8 @@ QString failure_text(const std::exception_ptr &failure)
 
 void no_base_device(QWidget *window)
 {
-    QMessageBox::critical(window, QStringLiteral("Error"),
-                          QStringLiteral("Could not determine base device for selected mount."));
+    plain_critical(window, QStringLiteral("Error"),
+                   QStringLiteral("Could not determine base device for selected mount."));
 }
 
 } // namespace
@@ -154,8 +154,8 @@ void VolumeList::find_selected_drive(const char *where, QObject *control,
             first = volumes_box->item(row);
     }
     if (!first) {
-        QMessageBox::warning(window, QStringLiteral("No Drive Selected"),
-                             QStringLiteral("Please select a mounted drive first."));
+        plain_warning(window, QStringLiteral("No Drive Selected"),
+                      QStringLiteral("Please select a mounted drive first."));
         return;
     }
     const QString mount_point = path_map.value(first->text());

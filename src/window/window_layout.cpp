@@ -124,6 +124,7 @@ void VelloraApp::wire_panels()
     connect(report_views, &ReportViews::history_requested, drive_history,
             [this] { run_guarded("show_drive_history", [this] { drive_history->show_drive_history(); }); });
     connect(drive_history, &DriveHistoryActions::history_available, report_views, &ReportViews::set_history_available);
+    connect(drive_history, &DriveHistoryActions::history_forgotten, report_views, &ReportViews::show_history_forgotten);
 
     connect(selftest_panel, &SelfTestPanel::output_replaced, report_views, &ReportViews::replace_output);
     connect(selftest_panel, &SelfTestPanel::output_appended, report_views, &ReportViews::append_output);

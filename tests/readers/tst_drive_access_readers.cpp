@@ -33,14 +33,31 @@ void TestDriveAccessReaders::type_answers_data()
     QTest::newRow("ambiguous bridge") << "/dev/sdb: USB bridge [0x152d:0x0583] type is ambiguous: 'sat' or 'sntjmicron'"
             + usage << int(TypeComplaint::ambiguous_bridge)
                                       << QStringList{"sat", "sntjmicron"};
-    // A type goes to smartctl as one argument: never an option, never words.
+    // A type goes to smartctl as one argument: never an option, never words;
+    // a bad one drops out alone.
     QTest::newRow("ambiguous between an option and a type")
-        << "type is ambiguous: '--help' or 'sat'" << int(TypeComplaint::ambiguous_bridge) << QStringList{};
+        << "/dev/sdb: type is ambiguous: '--help' or 'sat'" << int(TypeComplaint::ambiguous_bridge)
+        << QStringList{"sat"};
     QTest::newRow("ambiguous between words")
-        << "type is ambiguous: 'sat' or 'a b'" << int(TypeComplaint::ambiguous_bridge) << QStringList{};
+        << "/dev/sdb: type is ambiguous: 'sat' or 'a b'" << int(TypeComplaint::ambiguous_bridge) << QStringList{"sat"};
+    QTest::newRow("ambiguous between two bad types")
+        << "/dev/sdb: type is ambiguous: '-a' or 'a b'" << int(TypeComplaint::ambiguous_bridge) << QStringList{};
     QTest::newRow("ambiguous, cut short")
-        << "type is ambiguous: 'sat' or 'snt" << int(TypeComplaint::ambiguous_bridge) << QStringList{};
-    QTest::newRow("no device type") << "/dev/vda: Unable to detect device type" + usage
+        << "/dev/sdb: type is ambiguous: 'sat' or 'snt" << int(TypeComplaint::ambiguous_bridge) << QStringList{};
+    // The drive's identity imitating smartctl's messages: its maker's strings
+    // come after a section heading, or not at the start of a line of dev's.
+    const QString heading = "smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0] (local build)\n\n"
+                            "=== START OF INFORMATION SECTION ===\n";
+    QTest::newRow("a model naming an ambiguous pair")
+        << heading + "Device Model:     /dev/sdb: type is ambiguous: 'test' or 'sat'\n"
+        << int(TypeComplaint::none) << QStringList{};
+    QTest::newRow("a serial naming an unknown bridge") << heading + "Serial Number:    /dev/sdb: Unknown USB bridge\n"
+                                                       << int(TypeComplaint::none) << QStringList{};
+    QTest::newRow("a message of another device")
+        << "/dev/sdc: Unknown USB bridge [0x7825:0xa2a4 (0x4101)]" + usage << int(TypeComplaint::none) << QStringList{};
+    QTest::newRow("a message not at the start of its line")
+        << "Warning: /dev/sdb: Unsupported USB bridge" + usage << int(TypeComplaint::none) << QStringList{};
+    QTest::newRow("no device type") << "/dev/sdb: Unable to detect device type" + usage
                                     << int(TypeComplaint::undetectable) << QStringList{};
     QTest::newRow("a report") << "=== START OF INFORMATION SECTION ===\nDevice Model: X\n"
                               << int(TypeComplaint::none) << QStringList{};
@@ -50,7 +67,7 @@ void TestDriveAccessReaders::type_answers_data()
 void TestDriveAccessReaders::type_answers()
 {
     QFETCH(QString, answer);
-    const TypeAnswer read = read_type_answer(answer);
+    const TypeAnswer read = read_type_answer(answer, u"/dev/sdb");
     QTEST(int(read.complaint), "complaint");
     QTEST(read.candidates, "candidates");
 }
@@ -64,6 +81,8 @@ void TestDriveAccessReaders::mounted_file_systems_data()
                                               << Mounts{{"/dev/sdb1", "/media/u/A"}, {"/dev/sdb3", "/srv"}};
     QTest::newRow("escaped blank, backslash and letter") << "/dev/sdb1 /media/u/My\\x20Disk\\x5cold\\xc3\\xa4\r\n"
                                                          << Mounts{{"/dev/sdb1", "/media/u/My Disk\\oldä"}};
+    QTest::newRow("escaped device name") << "/dev/mapper/my\\x20vol /media/u/vol\n"
+                                         << Mounts{{"/dev/mapper/my vol", "/media/u/vol"}};
     QTest::newRow("a backslash that escapes nothing")
         << "/dev/sdb1 /m/a\\xZZ\\x4" << Mounts{{"/dev/sdb1", "/m/a\\xZZ\\x4"}};
     QTest::newRow("whole disk mounted") << "/dev/sdc /mnt/c\n" << Mounts{{"/dev/sdc", "/mnt/c"}};

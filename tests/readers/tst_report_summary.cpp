@@ -392,6 +392,14 @@ void TestReportSummary::rules_data()
                                    << temperature("85", TOO_HIGH);
     QTest::newRow("degrees beyond 64 bits") << QStringLiteral("Temperature: 123456789012345678901234567890 Celsius\n")
                                             << temperature("123456789012345678901234567890", TOO_HIGH);
+    QTest::newRow("below zero") << QStringLiteral("Temperature:                        -5 Celsius\n")
+                                << temperature("-5", COOL);
+    QTest::newRow("below zero, SAS") << QStringLiteral("Current Drive Temperature:     -3 C\n")
+                                     << temperature("-3", COOL);
+    QTest::newRow("below zero, bare") << QStringLiteral("Temperature: -5\n") << temperature("-5", COOL);
+    QTest::newRow("minus zero") << QStringLiteral("Temperature: -0 Celsius\n") << temperature("0", COOL);
+    QTest::newRow("a dash inside a word is no minus")
+        << QStringLiteral("Temperature: sensor-5 Celsius\n") << temperature("5", COOL);
     QTest::newRow("unit glued to the degrees") << QStringLiteral("Temperature: 84C\n") << NO_TEMPERATURE;
     QTest::newRow("unit in lower case") << QStringLiteral("Temperature: 84 celsius\n") << NO_TEMPERATURE;
     QTest::newRow("degrees glued to the label") << QStringLiteral("Temperature:84 C\n") << NO_TEMPERATURE;
@@ -521,13 +529,18 @@ void TestReportSummary::drive_condition_lines_data()
                                         << QStringList{spare_at_limit("10", "10")};
     QTest::newRow("spare above its limit")
         << spare_threshold("10%") + spare("11%") << QStringList{spare_above_limit("11", "10")};
-    QTest::newRow("spare limits beyond 64 bits")
-        << spare("99999999999999999999%") + spare_threshold("100000000000000000000%")
-        << QStringList{spare_at_limit("99999999999999999999", "100000000000000000000")};
+    QTest::newRow("spare beyond 64 bits") << spare("000099999999999999999999%") + spare_threshold("10%")
+                                          << QStringList{spare_above_limit("99999999999999999999", "10")};
     QTest::newRow("spare without limit") << spare("50%") << QStringList{"{} Spare blocks: 50 % left."};
     QTest::newRow("spare with an unreadable limit")
         << spare("50%") + spare_threshold("n/a") << QStringList{"{} Spare blocks: 50 % left."};
     QTest::newRow("limit without spare") << spare_threshold("10%") << QStringList();
+    // No drive can keep less than nothing or more than all.
+    QTest::newRow("limit of 0 %") << spare("50%") + spare_threshold("0%") << QStringList{"{} Spare blocks: 50 % left."};
+    QTest::newRow("limit of 101 %") << spare("100%") + spare_threshold("101%")
+                                    << QStringList{"{} Spare blocks: 100 % left."};
+    QTest::newRow("limit of 100 %") << spare("100%") + spare_threshold("100%")
+                                    << QStringList{spare_at_limit("100", "100")};
 
     QTest::newRow("no media errors") << media_errors("0") << QStringList{NO_MEDIA_ERRORS};
     QTest::newRow("media errors with separators") << media_errors("1,234") << QStringList{media_error_count("1234")};

@@ -96,6 +96,11 @@ private slots:
     void first_call_finds_the_type_data();
     void first_call_finds_the_type();
     void forgetting_starts_over();
+    void drive_strings_steer_nothing_data();
+    void drive_strings_steer_nothing();
+    void a_type_that_cannot_run_passes_to_the_next();
+    void a_type_that_stopped_working_is_forgotten();
+    void a_finding_from_before_a_refresh_is_dropped();
 };
 
 void TestDeviceTypeLadder::init()
@@ -269,6 +274,90 @@ void TestDeviceTypeLadder::forgetting_starts_over()
     QCOMPARE(remembered_device_type(DEV), std::nullopt);
     QCOMPARE(run_smartctl_report(DEV).outcome.access, DeviceAccess::through_adapter);
     QCOMPARE(tools.call_count(QStringLiteral("smartctl")), 4); // plain, then sat, twice
+}
+
+void TestDeviceTypeLadder::drive_strings_steer_nothing_data()
+{
+    QTest::addColumn<QString>("identity"); // lines of the information section
+
+    QTest::newRow("a model naming an ambiguous pair")
+        << "Device Model:     /dev/sdb: USB bridge [0x152d:0x0583] type is ambiguous: 'test' or 'sat'";
+    QTest::newRow("a serial naming an unknown bridge")
+        << "Device Model:     X\nSerial Number:    Unknown USB bridge [0x7825:0xa2a4 (0x4101)]";
+    QTest::newRow("a firmware version naming an unsupported bridge")
+        << "Device Model:     X\nFirmware Version: Unsupported USB bridge";
+}
+
+void TestDeviceTypeLadder::drive_strings_steer_nothing()
+{
+    QFETCH(QString, identity);
+
+    test::FakeTools tools;
+    const QString report = "smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0-13-amd64] (local build)\n\n"
+                           "=== START OF INFORMATION SECTION ===\n"
+        + identity
+        + "\n\n=== START OF READ SMART DATA SECTION ===\n"
+          "SMART overall-health self-assessment test result: PASSED\n";
+    // The fake's exit status follows the words; smartctl's would be 0.
+    tools.script(QStringLiteral("smartctl"), "cat \"$FAKE_DIR/answer\"\n");
+    tools.write_file(QStringLiteral("answer"), report.toUtf8());
+
+    const SmartAnswer answer = run_smartctl_report(DEV);
+
+    QCOMPARE(tools.call_count(QStringLiteral("smartctl")), 1);
+    QCOMPARE(answer.outcome.access, DeviceAccess::direct);
+    QCOMPARE(remembered_device_type(DEV), QString());
+}
+
+void TestDeviceTypeLadder::a_type_that_cannot_run_passes_to_the_next()
+{
+    test::FakeTools tools;
+    // An argument beyond the kernel's 128 KiB limit cannot be started at all.
+    const QString huge(200 * 1024, QLatin1Char('a'));
+    serve(tools,
+          {{"", DEV + ": USB bridge [0x152d:0x0583] type is ambiguous: '" + huge + "' or 'sat'" + USAGE},
+           {"sat", fixture_text("report-ata-hdd-mid-life.txt")}});
+
+    const SmartAnswer answer = run_smartctl_report(DEV);
+
+    const QStringList report{QStringLiteral("-i"), QStringLiteral("-A"), QStringLiteral("-H")};
+    QCOMPARE(calls_made(tools, 1, tools.call_count(QStringLiteral("smartctl"))),
+             (Calls{typed({}, report), typed("sat", report)}));
+    QCOMPARE(answer.outcome.access, DeviceAccess::through_adapter);
+    QCOMPARE(answer.outcome.type, QStringLiteral("sat"));
+    QCOMPARE(remembered_device_type(DEV), QStringLiteral("sat"));
+}
+
+void TestDeviceTypeLadder::a_type_that_stopped_working_is_forgotten()
+{
+    test::FakeTools tools;
+    const QString sata = fixture_text("report-ata-hdd-mid-life.txt");
+    serve(tools, {{"", UNKNOWN}, {"sat", sata}});
+    run_smartctl_report(DEV);
+    QCOMPARE(remembered_device_type(DEV), QStringLiteral("sat"));
+
+    // Another drive in its place, read without a type.
+    serve(tools, {{"", sata}, {"sat", IDENTITY_FAILED}});
+    const int before = tools.call_count(QStringLiteral("smartctl"));
+    const SmartAnswer answer = run_smartctl_report(DEV);
+
+    const QStringList report{QStringLiteral("-i"), QStringLiteral("-A"), QStringLiteral("-H")};
+    QCOMPARE(calls_made(tools, before + 1, tools.call_count(QStringLiteral("smartctl"))),
+             (Calls{typed("sat", report), typed({}, report)}));
+    QCOMPARE(answer.outcome.access, DeviceAccess::direct);
+    QCOMPARE(answer.text, sata.trimmed());
+    QCOMPARE(remembered_device_type(DEV), QString());
+}
+
+void TestDeviceTypeLadder::a_finding_from_before_a_refresh_is_dropped()
+{
+    const quint64 report_began = device_type_generation();
+    forget_device_types(); // the volume list refreshed meanwhile
+    remember_device_type(DEV, QStringLiteral("sat"), report_began);
+    QCOMPARE(remembered_device_type(DEV), std::nullopt);
+
+    remember_device_type(DEV, QStringLiteral("sat"), device_type_generation());
+    QCOMPARE(remembered_device_type(DEV), QStringLiteral("sat"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceTypeLadder)

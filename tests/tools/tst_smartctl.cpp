@@ -75,7 +75,7 @@ void TestSmartctl::arguments_reach_sudo()
     tools.answer("smartctl", "=== START OF READ SMART DATA SECTION ===\n", {}, 4);
     set_sudo_password("secret");
     // Read plainly before: a test start needs no call to find the type.
-    remember_device_type(dev, QString());
+    remember_device_type(dev, QString(), device_type_generation());
 
     // smartctl sets exit bits for drive conditions; its text still comes back.
     QCOMPARE(operation(dev), QStringLiteral("=== START OF READ SMART DATA SECTION ==="));

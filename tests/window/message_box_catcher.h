@@ -23,6 +23,7 @@ public:
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
+            format = box->textFormat();
             ++seen;
             box->accept();
         });
@@ -32,6 +33,7 @@ public:
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     int seen = 0;
 
 private:

@@ -55,16 +55,20 @@ QPair<QString, QString> line_before_rule(const QTextEdit *view)
     return {};
 }
 
-// Presses button of the next question box, from inside its own event loop.
-void answer_next_question(QMessageBox::StandardButton button, QString *text)
+// Presses button of the next question box, from inside its own event loop;
+// notes its text and the button Enter would press.
+void answer_next_question(QMessageBox::StandardButton button, QString *text,
+                          QMessageBox::StandardButton *default_button = nullptr)
 {
-    QTimer::singleShot(10, [button, text] {
+    QTimer::singleShot(10, [button, text, default_button] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
-            answer_next_question(button, text);
+            answer_next_question(button, text, default_button);
             return;
         }
         *text = box->text();
+        if (default_button)
+            *default_button = box->standardButton(box->defaultButton());
         box->button(button)->click();
     });
 }
@@ -184,10 +188,15 @@ void TestDriveHistory::forget_history()
     history_action->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(app.findChild<QWidget *>("history_window"), 60000);
 
+    auto *smart_box = widget<QTextEdit>(app, "smart_box");
+    QCOMPARE(line_before_rule(smart_box).first, FIRST);
+
     QString question;
-    answer_next_question(QMessageBox::No, &question);
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+    answer_next_question(QMessageBox::No, &question, &default_button);
     widget<QAction>(app, "forget_history_action")->trigger();
     QCOMPARE(question, "Delete the health history of all drives on this computer?");
+    QCOMPARE(default_button, QMessageBox::No);
     QVERIFY(QFile::exists(history_file(scenario.tools)));
 
     answer_next_question(QMessageBox::Yes, &question);
@@ -195,6 +204,8 @@ void TestDriveHistory::forget_history()
     QTRY_VERIFY_WITH_TIMEOUT(!app.findChild<QWidget *>("history_window"), 60000);
     QVERIFY(!QFile::exists(history_file(scenario.tools)));
     QVERIFY(!history_action->isEnabled());
+    // The shown report's history line is gone with the history.
+    QTRY_COMPARE_WITH_TIMEOUT(line_before_rule(smart_box), (QPair<QString, QString>{"History forgotten.", ""}), 60000);
 }
 
 void TestDriveHistory::broken_history_is_moved_aside()

@@ -19,6 +19,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace vellora {
 
 // Save Report writes the views into a chosen file, and nothing else.
@@ -35,6 +37,49 @@ private slots:
         QTest::newRow("nothing chosen") << "" << false << "";
         QTest::newRow("folder missing") << "no/such/folder/report.txt" << false << "Could not save the report to ";
         QTest::newRow("read-only folder") << "read-only/report.txt" << false << "Could not save the report to ";
+    }
+
+    // A FIFO, a device node or a folder stays what it is.
+    void refuses_what_is_no_regular_file_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("device node") << "/dev/null";
+    }
+
+    void refuses_what_is_no_regular_file()
+    {
+        QFETCH(QString, kind);
+
+        test::FakeTools tools;
+        test::fake_volumes(tools, {{"/dev/sdb1", "/mnt/b", "1111-2222"}});
+        const QTemporaryDir folder;
+        QString path = kind;
+        if (kind == QLatin1String("fifo")) {
+            path = folder.filePath(kind);
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            path = folder.filePath(kind);
+            QVERIFY(QDir().mkpath(path));
+        }
+        VelloraOptions options;
+        options.choose_save_file = [&path](QWidget *, const QString &) { return path; };
+        VelloraApp app(options);
+        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("smart_box")), QStringLiteral("smart\n"));
+
+        test::MessageBoxCatcher dialog;
+        app.findChild<QAction *>(QStringLiteral("save_report_action"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.seen, 1, 60000);
+
+        QCOMPARE(dialog.title, QStringLiteral("Error"));
+        QCOMPARE(dialog.text,
+                 QStringLiteral("Could not save the report to ") + path
+                     + QStringLiteral(":\nit is not a regular file."));
+        const QFileInfo after(path);
+        QVERIFY(after.exists() && !after.isFile());
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(after.size(), 0);
     }
 
     void saves()
