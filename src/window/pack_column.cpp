@@ -50,6 +50,13 @@ void PackColumn::add_growing(QWidget *widget, int preferred_height)
     invalidate();
 }
 
+void PackColumn::add_yielding(QWidget *widget, int preferred_height)
+{
+    addChildWidget(widget);
+    entries.append({new QWidgetItem(widget), false, preferred_height, true});
+    invalidate();
+}
+
 void PackColumn::add_gap(int height)
 {
     addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed));
@@ -84,7 +91,7 @@ int PackColumn::preferred_height(const Entry &entry) const
 {
     if (takes_no_room(entry.item))
         return 0;
-    if (!entry.grows)
+    if (!entry.grows && !entry.yields)
         return entry.item->sizeHint().height();
     return std::clamp(entry.preferred_height, entry.item->minimumSize().height(), entry.item->maximumSize().height());
 }
@@ -93,7 +100,7 @@ int PackColumn::minimum_height(const Entry &entry) const
 {
     if (takes_no_room(entry.item))
         return 0;
-    return entry.grows ? entry.item->minimumSize().height() : entry.item->sizeHint().height();
+    return entry.grows || entry.yields ? entry.item->minimumSize().height() : entry.item->sizeHint().height();
 }
 
 QSize PackColumn::total(bool minimum) const
@@ -161,8 +168,16 @@ void PackColumn::setGeometry(const QRect &rect)
             heights[i] += extra / growing + (index++ < extra % growing ? 1 : 0);
         }
     }
-    // Too little room: take it from the growing items, evenly, down to their minimums.
+    // Too little room: take it from the yielding items first, then from the
+    // growing items, evenly, each down to its minimum.
     int shortage = -extra;
+    for (qsizetype i = 0; i < entries.size() && shortage > 0; ++i) {
+        if (!entries[i].yields)
+            continue;
+        const int taken = std::min(shortage, heights[i] - minimum_height(entries[i]));
+        heights[i] -= std::max(taken, 0);
+        shortage -= std::max(taken, 0);
+    }
     while (shortage > 0) {
         int yielding = 0;
         for (qsizetype i = 0; i < entries.size(); ++i)

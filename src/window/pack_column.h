@@ -9,8 +9,8 @@ namespace vellora {
 
 // Stacks items top to bottom across the full width, each at its preferred
 // height. Extra height is shared equally by the growing items; the others
-// keep their heights. When space runs short the growing items give way
-// first, down to their minimum heights.
+// keep their heights. When space runs short the yielding items give way
+// first, then the growing items, each down to its minimum height.
 class PackColumn : public QLayout {
 public:
     explicit PackColumn(QWidget *parent = nullptr);
@@ -19,6 +19,8 @@ public:
     void add_fixed(QWidget *widget);
     void add_fixed(QLayout *layout);
     void add_growing(QWidget *widget, int preferred_height);
+    // Keeps preferred_height while there is room; gives way before anything else.
+    void add_yielding(QWidget *widget, int preferred_height);
     void add_gap(int height);
 
     void addItem(QLayoutItem *item) override;
@@ -35,7 +37,8 @@ private:
     struct Entry {
         QLayoutItem *item;
         bool grows;
-        int preferred_height; // of a growing item
+        int preferred_height; // of a growing or yielding item
+        bool yields = false;
     };
 
     int preferred_height(const Entry &entry) const;

@@ -56,6 +56,8 @@ QList<QWidget *> ReportViews::place_smart_view(PackColumn &column)
         run_guarded("show_smart_menu", [this, pos] { show_smart_menu(pos); });
     });
     column.add_gap(5);
+    // At least 8 lines, also in a small window.
+    smart_box->setMinimumHeight(text_view_height(smart_box, 8));
     column.add_growing(smart_box, text_view_height(smart_box, 10));
     column.add_gap(5);
 

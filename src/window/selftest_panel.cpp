@@ -58,7 +58,8 @@ QList<QWidget *> SelfTestPanel::place_buttons(PackColumn &column)
 
 QList<QWidget *> SelfTestPanel::place_analysis_view(PackColumn &column)
 {
-    // The analysis view keeps its height.
+    // The analysis view keeps its height while there is room, and gives way
+    // first in a small window, down to a few lines.
     auto *analysis_label = bold_label(QStringLiteral("Analysis Summary"), 10);
     column.add_fixed(analysis_label);
     analysis_box = new ReportView(
@@ -72,12 +73,12 @@ QList<QWidget *> SelfTestPanel::place_analysis_view(PackColumn &column)
     analysis_box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     analysis_box->setAcceptRichText(false);
-    analysis_box->setFixedHeight(text_view_height(analysis_box, 8));
+    analysis_box->setMinimumHeight(text_view_height(analysis_box, 2));
     analysis_box->setAccessibleName(spoken(analysis_label));
     new CtrlTabFocus(analysis_box);
     analysis_label->setBuddy(analysis_box);
     column.add_gap(5);
-    column.add_fixed(analysis_box);
+    column.add_yielding(analysis_box, text_view_height(analysis_box, 8));
     column.add_gap(5);
     return {analysis_box};
 }

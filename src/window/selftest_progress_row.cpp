@@ -1,5 +1,8 @@
 #include "window/selftest_progress_row.h"
 
+#include "window/styles.h"
+
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -24,6 +27,7 @@ SelfTestProgressRow::SelfTestProgressRow(const QString &device, const QString &t
     drive->setTextFormat(Qt::PlainText);
     bar->setObjectName(QStringLiteral("selftest_progress_bar"));
     bar->setAccessibleName(QStringLiteral("Self-test progress"));
+    bar->setStyleSheet(progress_style_sheet(QGuiApplication::palette()));
     bar->setRange(0, 0);
     auto *ends = new QLabel(finish ? QStringLiteral("about ") + finish->toLocalTime().toString(QStringLiteral("HH:mm"))
                                    : QString());

@@ -1,5 +1,6 @@
 #include "window/stop_row.h"
 
+#include "readers/udisks_answer.h"
 #include "window/guard.h"
 #include "window/plain_message.h"
 #include "window/power_off.h"
@@ -60,18 +61,47 @@ void StopRow::unmount_drive()
                                          plain_critical(window, QStringLiteral("Error"), failed + *outcome.failure);
                                          return;
                                      }
-                                     const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
-                                     if (outcome.run.powered_off) {
-                                         plain_information(window, QStringLiteral("Drive Unmounted"),
-                                                           QStringLiteral("Drive ") + outcome.disk
-                                                               + QStringLiteral(" unmounted and powered off.\n\n")
-                                                               + unmounted_list(outcome.disk, outcome.mounted)
-                                                               + QStringLiteral("\n\n") + combined);
-                                     } else {
-                                         plain_critical(window, QStringLiteral("Error"), failed + combined);
-                                     }
+                                     show_stop_result(outcome);
                                  };
                              });
+}
+
+void StopRow::show_stop_result(const PowerOffOutcome &outcome)
+{
+    const QString combined = outcome.run.answers.join(QLatin1Char('\n')).trimmed();
+    if (outcome.run.powered_off) {
+        plain_information(window, QStringLiteral("Drive Unmounted"),
+                          QStringLiteral("Drive ") + outcome.disk + QStringLiteral(" unmounted and powered off.\n\n")
+                              + unmounted_list(outcome.disk, outcome.mounted) + QStringLiteral("\n\n") + combined);
+        return;
+    }
+    // The last answer is the step that failed: an unmount, or the power-off
+    // after every file system was unmounted.
+    const qsizetype failed_at = outcome.run.answers.size() - 1;
+    const QString answer = outcome.run.answers.value(failed_at);
+    if (failed_at >= outcome.mounted.size()) {
+        plain_information(window, QStringLiteral("Drive Unmounted"),
+                          outcome.disk
+                              + QStringLiteral(": its file systems are unmounted, but it could not be powered off (")
+                              + udisks_reason(answer) + QStringLiteral("). It is safe to unplug it now."),
+                          combined);
+        return;
+    }
+    const QString where = failed_at >= 0
+        ? outcome.mounted.at(failed_at).device + QStringLiteral(" from ") + outcome.mounted.at(failed_at).mount_point
+        : outcome.disk;
+    if (udisks_busy(answer)) {
+        plain_critical(window, QStringLiteral("Error"),
+                       QStringLiteral("Could not unmount ") + where
+                           + QStringLiteral(": it is in use. Close the files and windows that use it, then try again."),
+                       combined);
+        return;
+    }
+    plain_critical(window, QStringLiteral("Error"),
+                   QStringLiteral("Failed to unmount/power-off ") + outcome.disk
+                       + QStringLiteral("\n\nCould not unmount ") + where + QStringLiteral(": ")
+                       + udisks_reason(answer),
+                   combined);
 }
 
 } // namespace vellora

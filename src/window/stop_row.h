@@ -2,6 +2,7 @@
 
 #include "tools/device_tools.h"
 #include "tools/volume_tools.h"
+#include "window/power_off.h"
 
 #include <QList>
 #include <QObject>
@@ -34,6 +35,9 @@ signals:
 
 private:
     void unmount_drive();
+    // The dialog that says what stopping the disk did: what was unmounted,
+    // or which step failed and why, with the tools' whole answers as details.
+    void show_stop_result(const PowerOffOutcome &outcome);
 
     QWidget *window;
     StatusPanel &status;

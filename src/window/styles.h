@@ -32,7 +32,21 @@ QTextCharFormat analysis_style(const QString &name, const QPalette &palette = QP
 // for the whole window would send every widget through the style-sheet engine.
 inline constexpr char BUTTON_STYLE[] = "button_style";
 QString password_style_sheet();
-QString button_style_sheet(const QString &style);
+
+// A styled button's colours in each state. On a dark window the same hues
+// turn light, so that every button stands out from the window by at least
+// 3:1 (its fill or its border) and its text from its fill by 4.5:1.
+struct ButtonColours {
+    QColor text, background, border, hover;
+    QColor disabled_text, disabled_background;
+};
+ButtonColours button_colours(const QString &style, const QPalette &palette);
+QString button_style_sheet(const QString &style, const QPalette &palette);
+
+// The self-test progress bar: a trough whose frame stands out from the
+// window by at least 3:1 on light and dark palettes.
+QColor progress_frame_colour(const QPalette &palette);
+QString progress_style_sheet(const QPalette &palette);
 
 // A text view's frame: thin when idle, and the buttons' focus colour while
 // the view has the focus, in the same width so nothing moves.

@@ -2,6 +2,7 @@
 
 #include "window/styles.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ QPushButton *styled_button(const QString &text, const char *style, const QString
     auto *button = new QPushButton(text);
     button->setObjectName(name);
     button->setProperty(BUTTON_STYLE, QString::fromLatin1(style));
-    button->setStyleSheet(button_style_sheet(QString::fromLatin1(style)));
+    button->setStyleSheet(button_style_sheet(QString::fromLatin1(style), QGuiApplication::palette()));
     return button;
 }
 

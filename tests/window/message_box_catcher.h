@@ -24,6 +24,7 @@ public:
             text = box->text();
             icon = box->icon();
             format = box->textFormat();
+            details = box->detailedText();
             ++seen;
             box->accept();
         });
@@ -34,6 +35,8 @@ public:
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     Qt::TextFormat format = Qt::AutoText;
+    QString details; // what "Show Details…" shows
+
     int seen = 0;
 
 private:

@@ -73,6 +73,7 @@ void TestPowerOff::unmounts_and_powers_off_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("details"); // the tools' whole answers
     QTest::addColumn<QList<QStringList>>("udisksctl_calls");
     QTest::addColumn<bool>("lists_again"); // the volume list is read afresh
 
@@ -88,43 +89,52 @@ void TestPowerOff::unmounts_and_powers_off_data()
     QTest::newRow("partition typed, entry trimmed: the whole disk stops")
         << " /dev/sdb1 \t"
         << "pw" << TWO_MOUNTED << udisksctl_answering() << information << "Drive Unmounted"
-        << done + both + unmounted + "(no output)" << all_steps << true;
+        << done + both + unmounted + "(no output)" << QString() << all_steps << true;
     QTest::newRow("whole disk with nothing mounted")
         << "/dev/sdb"
         << "pw" << NONE_MOUNTED << udisksctl_answering() << information << "Drive Unmounted"
-        << done + "No file system on /dev/sdb was mounted.\n\n(no output)"
+        << done + "No file system on /dev/sdb was mounted.\n\n(no output)" << QString()
         << QList<QStringList>{udisksctl("power-off", "/dev/sdb")} << true;
     QTest::newRow("busy file system: nothing powered off")
         << "/dev/sdb"
         << "pw" << TWO_MOUNTED << udisksctl_answering(fail_on("unmount /dev/sdb2", BUSY)) << critical << "Error"
-        << failed + "Unmounted /dev/sdb1.\n" + BUSY << all_steps.first(2) << true;
+        << "Could not unmount /dev/sdb2 from /media/u/My Disk: it is in use. Close the files and windows that use it, "
+           "then try again."
+        << "Unmounted /dev/sdb1.\n" + BUSY << all_steps.first(2) << true;
     QTest::newRow("power-off fails") << "/dev/sdb2"
                                      << "pw" << TWO_MOUNTED
                                      << udisksctl_answering(fail_on("power-off /dev/sdb", POWER_OFF_REFUSED))
-                                     << critical << "Error" << failed + unmounted + POWER_OFF_REFUSED << all_steps
-                                     << true;
+                                     << information << "Drive Unmounted"
+                                     << "/dev/sdb: its file systems are unmounted, but it could not be powered off ("
+            + POWER_OFF_REFUSED + "). It is safe to unplug it now."
+                                     << unmounted + POWER_OFF_REFUSED << all_steps << true;
     QTest::newRow("power-off killed by a signal")
         << "/dev/sdb"
-        << "pw" << TWO_MOUNTED << udisksctl_answering("[ \"$1\" = power-off ] && kill -KILL $$\n") << critical
-        << "Error" << failed + unmounted + "Root task failed with code -9" << all_steps << true;
+        << "pw" << TWO_MOUNTED << udisksctl_answering("[ \"$1\" = power-off ] && kill -KILL $$\n") << information
+        << "Drive Unmounted"
+        << "/dev/sdb: its file systems are unmounted, but it could not be powered off (Root task failed with code "
+           "-9). It is safe to unplug it now."
+        << unmounted + "Root task failed with code -9" << all_steps << true;
     QTest::newRow("no password") << "/dev/sdb"
                                  << "" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
-                                 << failed + NO_PASSWORD << QList<QStringList>{} << true;
+                                 << failed + "Could not unmount /dev/sdb1 from /media/u/A: " + NO_PASSWORD
+                                 << NO_PASSWORD << QList<QStringList>{} << true;
     QTest::newRow("wrong password") << "/dev/sdb"
                                     << "wrong" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
-                                    << failed + REFUSED << QList<QStringList>{} << true;
+                                    << failed + "Could not unmount /dev/sdb1 from /media/u/A: Sorry, try again."
+                                    << REFUSED << QList<QStringList>{} << true;
     // The entry's pre-filled example is a device path too, but of no drive.
-    QTest::newRow("untouched example entry")
-        << "/dev/sdX"
-        << "pw" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
-        << "Failed to unmount/power-off /dev/sdX\n\nNo drive found for /dev/sdX." << QList<QStringList>{} << false;
+    QTest::newRow("untouched example entry") << "/dev/sdX"
+                                             << "pw" << TWO_MOUNTED << udisksctl_answering() << critical << "Error"
+                                             << "Failed to unmount/power-off /dev/sdX\n\nNo drive found for /dev/sdX."
+                                             << QString() << QList<QStringList>{} << false;
 
     const QString no_device = QStringLiteral("Please enter a valid device path like /dev/sdX");
     for (const QString &entry : {QStringLiteral("sdb"), QStringLiteral("/dev"), QStringLiteral("  "),
                                  QStringLiteral("dev/sdb"), QStringLiteral("~/dev/sdb")}) {
         QTest::addRow("no device: \"%s\"", qPrintable(entry))
             << entry << "pw" << TWO_MOUNTED << udisksctl_answering() << critical << "No Device" << no_device
-            << QList<QStringList>{} << false;
+            << QString() << QList<QStringList>{} << false;
     }
 }
 
@@ -156,6 +166,7 @@ void TestPowerOff::unmounts_and_powers_off()
     QTEST(int(dialog.icon), "icon");
     QTEST(dialog.title, "title");
     QTEST(dialog.text, "text");
+    QTEST(dialog.details, "details");
     QList<QStringList> calls;
     for (int call = 1; call <= tools.call_count(QStringLiteral("udisksctl")); ++call)
         calls << tools.args(QStringLiteral("udisksctl"), call);

@@ -61,6 +61,45 @@ private slots:
         }
     }
 
+    // Every styled button stands out from the window by 3:1 (fill or frame),
+    // its text from its fill by 4.5:1, and its states look different.
+    void buttons_stand_out_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::newRow("Save") << "Auth.TButton";
+        QTest::newRow("action") << "Action.TButton";
+        QTest::newRow("Clear Fields") << "ClearFields";
+    }
+
+    void buttons_stand_out()
+    {
+        QFETCH(QString, style);
+        for (const QPalette &palette :
+             {palette_of("#efefef", "#ffffff"), palette_of("#ffffff", "#f5f5f5"), palette_of("#353535", "#2a2a2a"),
+              palette_of("#202020", "#000000"), palette_of("#3c3f41", "#2b2b2b")}) {
+            const QColor window = palette.color(QPalette::Window);
+            const ButtonColours c = button_colours(style, palette);
+            const QString where = style + QStringLiteral(" on ") + window.name();
+            for (const QColor &fill : {c.background, c.hover}) {
+                const double stands_out = qMax(contrast_ratio(fill, window), contrast_ratio(c.border, window));
+                QVERIFY2(stands_out >= 3.0, qPrintable(where));
+                QVERIFY2(contrast_ratio(c.text, fill) >= VERDICT_CONTRAST, qPrintable(where));
+            }
+            QVERIFY2(c.hover != c.background, qPrintable(where));
+            QVERIFY2(c.disabled_background != c.background && c.disabled_text != c.text, qPrintable(where));
+            QVERIFY(button_style_sheet(style, palette).contains(QLatin1String(":disabled")));
+        }
+    }
+
+    void progress_trough_stands_out()
+    {
+        for (const QPalette &palette :
+             {palette_of("#efefef", "#ffffff"), palette_of("#353535", "#2a2a2a"), palette_of("#202020", "#000000")}) {
+            QVERIFY(contrast_ratio(progress_frame_colour(palette), palette.color(QPalette::Window)) >= 3.0);
+            QVERIFY(progress_style_sheet(palette).contains(progress_frame_colour(palette).name()));
+        }
+    }
+
     // Pale backgrounds with black text read on any palette.
     void smart_highlights_stay_pale()
     {

@@ -621,6 +621,20 @@ private slots:
         QTRY_VERIFY(tools->call_count("findmnt") >= 2);
     }
 
+    // In a small window the SMART view keeps 8 lines; the Analysis Summary
+    // gives way first.
+    void small_window_keeps_the_smart_view()
+    {
+        const int analysis_before = analysis_box->height();
+        app->resize(800, 600);
+        QTRY_COMPARE(app->size(), QSize(800, 600));
+        QVERIFY2(smart_box->height() >= 8 * smart_box->fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(smart_box->height())));
+        QVERIFY(analysis_box->height() < analysis_before);
+        app->resize(850, 760);
+        QTRY_COMPARE(analysis_box->height(), analysis_before);
+    }
+
     // Extra height goes to the SMART and output views in equal shares.
     void extra_height_shared_equally()
     {
