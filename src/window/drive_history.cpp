@@ -3,8 +3,8 @@
 #include "history/history_file.h"
 #include "history/history_store.h"
 #include "readers/history_lines.h"
-#include "window/drive_history_window.h"
 #include "window/guard.h"
+#include "window/history_module.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -51,9 +51,20 @@ void VelloraApp::show_drive_history()
 
 void VelloraApp::open_history_window(const DriveRecord &drive, const QList<DriveRecord> &records)
 {
+    // The module brings Qt Charts along, so it is loaded only now.
+    const HistoryModule module = load_history_module();
+    if (!module.create) {
+        QMessageBox box(
+            QMessageBox::Critical, QStringLiteral("Error"),
+            QStringLiteral("Could not load the Drive History module\n%1:\n%2").arg(module.path, module.error),
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return;
+    }
     if (history_window)
         history_window->close();
-    history_window = new DriveHistoryWindow(drive.model, drive.serial, records, options.choose_save_file, this);
+    history_window = module.create(drive.model, drive.serial, records, options.choose_save_file, this);
     history_window->setObjectName(QStringLiteral("history_window"));
     history_window->show();
 }

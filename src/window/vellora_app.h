@@ -30,7 +30,6 @@ class QTextEdit;
 
 namespace vellora {
 
-class DriveHistoryWindow;
 struct DriveReport;
 struct SelfTestResult;
 class SelfTestProgressRow;
@@ -171,7 +170,7 @@ private:
     QAction *save_report_action = nullptr;
     QAction *history_action = nullptr;
     QAction *forget_history_action = nullptr;
-    QPointer<DriveHistoryWindow> history_window;
+    QPointer<QWidget> history_window; // made by the Drive History module
     QLabel *status_line = nullptr;
 };
 

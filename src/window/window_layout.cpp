@@ -194,6 +194,7 @@ void VelloraApp::_build_ui()
     history_action = smart_menu->addAction(QStringLiteral("Drive History\u2026"));
     history_action->setObjectName(QStringLiteral("history_action"));
     history_action->setEnabled(false);
+    options_menu->insertAction(forget_history_action, history_action);
     new SmartViewInput(smart_box, [this](const QPoint &pos) {
         run_guarded("show_smart_menu", [this, pos] { show_smart_menu(pos); });
     });
