@@ -73,6 +73,8 @@ DriveHistoryWindow::DriveHistoryWindow(const QString &model, const QString &seri
     // Tab leaves the table for the charts instead of walking its cells.
     records_table->setTabKeyNavigation(false);
     records_table->verticalHeader()->hide();
+    // Columns fit the rows in view: measuring 100,000 would hold the window.
+    records_table->horizontalHeader()->setResizeContentsPrecision(0);
     column->addWidget(records_table, 1);
 
     records_chart = new QWidget;
