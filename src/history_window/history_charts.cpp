@@ -135,8 +135,14 @@ WholeAxis whole_axis(qint64 low, qint64 high)
     step = std::max(1.0, std::round(step));
     WholeAxis axis;
     axis.step = step;
+    // Strictly around the values, so no point sits on the frame (but 0
+    // stays the floor of values that cannot be negative).
     axis.low = std::floor(from / step) * step;
+    if (axis.low == from)
+        axis.low -= step;
     axis.high = std::ceil(to / step) * step;
+    if (axis.high == to)
+        axis.high += step;
     if (low >= 0)
         axis.low = std::max(0.0, axis.low);
     return axis;
@@ -194,8 +200,9 @@ QChart *make_quantity_chart(const ChartPoints &points, qint64 first_ms, qint64 l
     auto *time_axis = new QDateTimeAxis;
     // Records within two days of each other differ by the hour, not the day.
     const bool close = last_ms - first_ms < TWO_DAYS_MS;
-    time_axis->setFormat(close ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
-    time_axis->setTickCount(3);
+    time_axis->setFormat(close ? QStringLiteral("MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd"));
+    // A small chart has room for two times, at its ends.
+    time_axis->setTickCount(2);
     // A little room on both sides, so the first and last points show whole;
     // one record gets an hour either way.
     const qint64 pad = std::max<qint64>((last_ms - first_ms) / 20, first_ms == last_ms ? HOUR_MS : 60 * 1000);

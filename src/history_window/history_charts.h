@@ -46,8 +46,9 @@ struct HistoryViews {
 };
 HistoryViews prepare_history_views(const QList<DriveRecord> &records);
 
-// Whole-number axis ticks: a range holding low..high (never below 0 when low
-// is not) and a step of 1, 2 or 5 times a power of ten.
+// Whole-number axis ticks: a range holding low..high with room on both
+// sides (never below 0 when low is not) and a step of 1, 2 or 5 times a
+// power of ten.
 struct WholeAxis {
     double low = 0;
     double high = 1;

@@ -176,7 +176,7 @@ void TestHistoryWindow::axis_holds_64_bit_counts()
     static const QRegularExpression grouped(QStringLiteral("^\\d{1,3}(,\\d{3})*$"));
     QStringList labels;
     // The value axis's labels: all drawn texts but the title and the times.
-    static const QRegularExpression time(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d"));
+    static const QRegularExpression time(QStringLiteral("^(\\d{4}-)?\\d\\d-\\d\\d( \\d\\d:\\d\\d)?$"));
     const auto value_labels = [&] {
         QStringList found;
         for (const QString &text : drawn_texts(chart)) {
@@ -205,9 +205,9 @@ void TestHistoryWindow::time_axis_data()
     QTest::addColumn<QList<qint64>>("minutes"); // of each record, oldest first
     QTest::addColumn<QString>("format");
 
-    QTest::newRow("one record") << QList<qint64>{0} << "yyyy-MM-dd HH:mm";
-    QTest::newRow("one morning") << QList<qint64>{0, 20, 180} << "yyyy-MM-dd HH:mm";
-    QTest::newRow("just under two days") << QList<qint64>{0, 48 * 60 - 1} << "yyyy-MM-dd HH:mm";
+    QTest::newRow("one record") << QList<qint64>{0} << "MM-dd HH:mm";
+    QTest::newRow("one morning") << QList<qint64>{0, 20, 180} << "MM-dd HH:mm";
+    QTest::newRow("just under two days") << QList<qint64>{0, 48 * 60 - 1} << "MM-dd HH:mm";
     QTest::newRow("ten days") << QList<qint64>{0, 10 * 24 * 60} << "yyyy-MM-dd";
 }
 
