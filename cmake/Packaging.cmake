@@ -2,9 +2,10 @@
 # Debian package built with `cpack -G DEB`.
 include(GNUInstallDirs)
 
-# The program links only system libraries, so the installed binary needs no
-# run-time search path of its own (Qt's project set-up would add $ORIGIN).
-set_target_properties(vellora PROPERTIES INSTALL_RPATH "")
+# The program and its Drive History module link only system libraries, so
+# neither needs a run-time search path of its own (Qt's project set-up would
+# add $ORIGIN). The program finds the module by its own path.
+set_target_properties(vellora vellora_history_window PROPERTIES INSTALL_RPATH "")
 
 set(VELLORA_APP_ID io.github.vellora.Vellora)
 set(VELLORA_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
@@ -42,7 +43,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Libraries come from the binary; the tools the window runs, and Qt's platform
+# Libraries come from the binary and the module (Qt Charts from the module
+# alone); the tools the window runs, and Qt's platform
 # plugins and SQLite driver (loaded at run time, so invisible to shlibdeps),
 # are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -3,6 +3,7 @@
 #include "history/history_file.h"
 #include "history/history_store.h"
 #include "readers/history_lines.h"
+#include "window/history_module.h"
 #include "window/plain_message.h"
 #include "window/status_panel.h"
 
@@ -65,9 +66,17 @@ void DriveHistoryActions::show_drive_history()
 
 void DriveHistoryActions::open_history_window(const DriveRecord &drive, const QList<DriveRecord> &records)
 {
+    // The module brings Qt Charts along, so it is loaded only now.
+    const HistoryModule module = load_history_module();
+    if (!module.create) {
+        plain_critical(
+            window, QStringLiteral("Error"),
+            QStringLiteral("Could not load the Drive History module\n%1:\n%2").arg(module.path, module.error));
+        return;
+    }
     if (history_window)
         history_window->close();
-    history_window = new DriveHistoryWindow(drive.model, drive.serial, records, choose_save_file, window);
+    history_window = module.create(drive.model, drive.serial, records, choose_save_file, window);
     history_window->setObjectName(QStringLiteral("history_window"));
     history_window->show();
 }

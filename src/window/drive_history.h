@@ -1,7 +1,7 @@
 #pragma once
 
 #include "readers/drive_record.h"
-#include "window/drive_history_window.h"
+#include "window/history_module.h"
 
 #include <QList>
 #include <QObject>
@@ -50,7 +50,7 @@ private:
     QObject *forget_control;
     ChooseSaveFile choose_save_file;
     std::optional<DriveRecord> shown_drive;
-    QPointer<DriveHistoryWindow> history_window;
+    QPointer<QWidget> history_window; // made by the Drive History module
 };
 
 } // namespace vellora

@@ -71,6 +71,7 @@ private slots:
                                  << "libqt6core6";
         QTest::newRow("Qt SQL") << "Depends"
                                 << "libqt6sql6";
+        // Found in the Drive History module, which alone links Qt Charts.
         QTest::newRow("Qt Charts") << "Depends"
                                    << "libqt6charts6";
         // Run as child processes or loaded at run time, so named by hand.
@@ -159,6 +160,26 @@ private slots:
         const ToolRun dynamic = run_tool("readelf", {"-d", root + "/usr/bin/vellora"});
         QVERIFY2(dynamic.exit_code == 0, dynamic.err.constData());
         QVERIFY2(!dynamic.out.contains("RPATH") && !dynamic.out.contains("RUNPATH"), dynamic.out.constData());
+    }
+
+    void history_module_lies_where_the_program_looks()
+    {
+        const QString module = QDir::cleanPath(root + "/usr/bin/" + QLatin1String(HISTORY_MODULE_FROM_BIN));
+        QVERIFY2(QFileInfo(module).isFile(), qPrintable(module));
+        QVERIFY2(module.startsWith(root + "/usr/lib"), qPrintable(module));
+        const ToolRun dynamic = run_tool("readelf", {"-W", "-d", "--dyn-syms", module});
+        QVERIFY2(dynamic.exit_code == 0, dynamic.err.constData());
+        QVERIFY2(dynamic.out.contains("libQt6Charts"), dynamic.out.constData());
+        QVERIFY2(dynamic.out.contains("vellora_create_history_window"), dynamic.out.constData());
+        QVERIFY2(!dynamic.out.contains("RPATH") && !dynamic.out.contains("RUNPATH"), dynamic.out.constData());
+    }
+
+    void binary_leaves_charts_to_the_module()
+    {
+        const ToolRun dynamic = run_tool("readelf", {"-d", root + "/usr/bin/vellora"});
+        QVERIFY2(dynamic.exit_code == 0, dynamic.err.constData());
+        QVERIFY2(!dynamic.out.contains("libQt6Charts") && !dynamic.out.contains("libQt6OpenGL"),
+                 dynamic.out.constData());
     }
 
     void installed_binary_starts()

@@ -10,10 +10,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest>
 
 using vellora::VelloraApp;
@@ -51,6 +53,16 @@ QPair<QString, QString> line_before_rule(const QTextEdit *view)
             : colour.name() == "#f5d6d6"                                                                ? "fail"
                                                                                                         : colour.name();
         return {block.text(), style};
+    }
+    return {};
+}
+
+// The entries of the Options menu, in order.
+QList<QAction *> options_menu_actions(const VelloraApp &app)
+{
+    for (const QToolButton *button : app.findChildren<QToolButton *>()) {
+        if (button->text() == "Options" && button->menu())
+            return button->menu()->actions();
     }
     return {};
 }
@@ -146,6 +158,12 @@ void TestDriveHistory::report_and_history_window()
     auto *output_box = widget<QTextEdit>(app, "output_box");
     auto *history_action = widget<QAction>(app, "history_action");
     fill_volumes(scenario.tools, app, {{"/dev/sdb1", "/mnt/b", "1111-2222"}});
+    // The Options menu holds the same entry, after Save Report.
+    const QList<QAction *> options = options_menu_actions(app);
+    const qsizetype save_at = options.indexOf(widget<QAction>(app, "save_report_action"));
+    QVERIFY(save_at >= 0 && save_at + 1 < options.size());
+    QCOMPARE(options[save_at + 1], history_action);
+    QCOMPARE(history_action->text(), QString("Drive History\u2026"));
     QVERIFY(!history_action->isEnabled());
 
     widget<QListWidget>(app, "volumes_box")->setCurrentRow(0);
@@ -160,10 +178,11 @@ void TestDriveHistory::report_and_history_window()
     QVERIFY(window->isWindow());
     QVERIFY2(widget<QLabel>(*window, "drive_label")->text().contains("Serial: " + serial),
              qPrintable(widget<QLabel>(*window, "drive_label")->text()));
-    auto *table = widget<QTableWidget>(*window, "records_table");
+    const QAbstractItemModel *table = widget<QTableView>(*window, "records_table")->model();
     QStringList shown_verdicts;
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), verdicts.size(), 60000);
     for (int row = 0; row < table->rowCount(); ++row)
-        shown_verdicts << table->item(row, table->columnCount() - 1)->text();
+        shown_verdicts << table->index(row, table->columnCount() - 1).data().toString();
     QCOMPARE(shown_verdicts, verdicts);
     QVERIFY(widget<QWidget>(*window, "records_chart")->isVisible());
 
