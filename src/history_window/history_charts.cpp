@@ -73,6 +73,8 @@ const QList<HistoryQuantity> &history_quantities()
         {QStringLiteral("Hours"), &DriveRecord::hours, QColor()},
         {QStringLiteral(u"Temperature (\u00B0C)"), &DriveRecord::temperature, QColor(0xb3, 0x26, 0x1e)},
         {QStringLiteral("Reallocated"), &DriveRecord::reallocated, QColor(0x1f, 0x5f, 0xa8)},
+        {QStringLiteral("Pending"), &DriveRecord::pending, QColor(0x8e, 0x1b, 0x5a)},
+        {QStringLiteral("Offline uncorrectable"), &DriveRecord::offline_uncorrectable, QColor(0x00, 0x69, 0x5c)},
         {QStringLiteral("Wear (%)"), &DriveRecord::wear, QColor(0x6a, 0x3d, 0x9a)},
         {QStringLiteral("Spare (%)"), &DriveRecord::spare, QColor(0x2e, 0x7d, 0x32)},
         {QStringLiteral("Media errors"), &DriveRecord::media_errors, QColor(0xa6, 0x5a, 0x00)},

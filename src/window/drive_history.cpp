@@ -7,6 +7,8 @@
 #include "window/plain_message.h"
 #include "window/status_panel.h"
 
+#include <QWidget>
+
 namespace vellora {
 
 namespace {

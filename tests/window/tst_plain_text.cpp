@@ -3,6 +3,7 @@
 // the device on the UI thread).
 #include "window/plain_message.h"
 #include "window/vellora_app.h"
+#include "window/view_text.h"
 
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
@@ -27,7 +28,7 @@ const QString MARKUP = QStringLiteral("<img src=/dev/zero><h1>X</h1>");
 // folder target; returns the text the box is to show.
 using Place = std::function<QString(VelloraApp &app, const QString &target)>;
 
-Place helper(void (*show)(QWidget *, const QString &, const QString &))
+Place helper(const std::function<void(QWidget *, const QString &, const QString &)> &show)
 {
     return [show](VelloraApp &app, const QString &) {
         show(&app, QStringLiteral("Title"), MARKUP);
@@ -46,16 +47,21 @@ private slots:
         QTest::addColumn<Place>("place");
         QTest::addColumn<QMessageBox::Icon>("icon");
 
-        QTest::newRow("information") << helper(plain_information) << QMessageBox::Information;
+        QTest::newRow("information") << helper([](QWidget *parent, const QString &title, const QString &text) {
+            plain_information(parent, title, text);
+        }) << QMessageBox::Information;
         QTest::newRow("warning") << helper(plain_warning) << QMessageBox::Warning;
-        QTest::newRow("critical") << helper(plain_critical) << QMessageBox::Critical;
+        QTest::newRow("critical") << helper([](QWidget *parent, const QString &title, const QString &text) {
+            plain_critical(parent, title, text, MARKUP);
+        }) << QMessageBox::Critical;
         QTest::newRow("question") << Place([](VelloraApp &app, const QString &) {
             plain_question(&app, QStringLiteral("Title"), MARKUP);
             return MARKUP;
         }) << QMessageBox::Question;
         // The path the user chose, in the error's first line.
         QTest::newRow("Save Report's error") << Place([](VelloraApp &app, const QString &target) {
-            app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("smart_box")), QStringLiteral("smart\n"));
+            test::report_view(test::widget<QTextEdit>(app, QStringLiteral("smart_box")))
+                ->append_styled(QStringLiteral("smart\n"));
             app.findChild<QAction *>(QStringLiteral("save_report_action"))->trigger();
             return QStringLiteral("Could not save the report to ") + target
                 + QStringLiteral(":\nit is not a regular file.");

@@ -66,7 +66,8 @@ private slots:
         VelloraOptions options;
         options.choose_save_file = [&path](QWidget *, const QString &) { return path; };
         VelloraApp app(options);
-        app.append_styled(test::widget<QTextEdit>(app, QStringLiteral("smart_box")), QStringLiteral("smart\n"));
+        test::report_view(test::widget<QTextEdit>(app, QStringLiteral("smart_box")))
+            ->append_styled(QStringLiteral("smart\n"));
 
         test::MessageBoxCatcher dialog;
         app.findChild<QAction *>(QStringLiteral("save_report_action"))->trigger();
