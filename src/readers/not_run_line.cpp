@@ -48,7 +48,12 @@ bool is_smartctl_answer(QStringView answer)
     return false;
 }
 
-// The first line with something in it, without sudo's prompt.
+// The quoted answer is one line of the summary: a line of megabytes would
+// hold up the view that shows it.
+constexpr qsizetype QUOTED_CHARACTERS = 160;
+
+// The first line with something in it, without sudo's prompt, cut to
+// QUOTED_CHARACTERS.
 QString first_line(QStringView answer)
 {
     LineReader lines(answer);
@@ -59,6 +64,8 @@ QString first_line(QStringView answer)
             line = colon < 0 ? QStringView() : line.sliced(colon + 2);
         }
         line = trimmed_end(trimmed_start(line));
+        if (line.size() > QUOTED_CHARACTERS)
+            return line.first(QUOTED_CHARACTERS).toString() + QChar(0x2026);
         if (!line.isEmpty())
             return line.toString();
     }

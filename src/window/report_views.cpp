@@ -122,6 +122,11 @@ void ReportViews::replace_output(const QString &text)
     output_box->append_in_pieces(text);
 }
 
+QAction *ReportViews::history_entry() const
+{
+    return history_action;
+}
+
 void ReportViews::clear()
 {
     smart_box->clear();

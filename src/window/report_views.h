@@ -31,6 +31,8 @@ public:
     QList<QWidget *> place_output_view(PackColumn &column);
 
     const QTextDocument *smart_document() const;
+    // "Drive History…" of the SMART view's menu, for the Options menu too.
+    QAction *history_entry() const;
     const QTextDocument *output_document() const;
 
 public slots:

@@ -13,6 +13,18 @@
 
 namespace vellora {
 
+namespace {
+
+// A reason inside a sentence of ours, without its own full stop.
+QString clause(QString reason)
+{
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
+} // namespace
+
 StopRow::StopRow(QWidget *window, StatusPanel &status, PathExists device_exists)
     : QObject(window)
     , window(window)
@@ -83,7 +95,7 @@ void StopRow::show_stop_result(const PowerOffOutcome &outcome)
         plain_information(window, QStringLiteral("Drive Unmounted"),
                           outcome.disk
                               + QStringLiteral(": its file systems are unmounted, but it could not be powered off (")
-                              + udisks_reason(answer) + QStringLiteral("). It is safe to unplug it now."),
+                              + clause(udisks_reason(answer)) + QStringLiteral("). It is safe to unplug it now."),
                           combined);
         return;
     }

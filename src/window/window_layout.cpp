@@ -72,8 +72,7 @@ void VelloraApp::_build_ui()
     tab_chain << volume_list->place(*column);
     tab_chain << report_views->place_smart_view(*column);
     // "Drive History…" in the Options menu too, enabled with the SMART view's entry.
-    options_menu->insertAction(forget_history_action,
-                               report_views->findChild<QAction *>(QStringLiteral("history_action")));
+    options_menu->insertAction(forget_history_action, report_views->history_entry());
 
     // A line between the views and the actions.
     auto *separator = new QFrame;

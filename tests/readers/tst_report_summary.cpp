@@ -749,6 +749,8 @@ void TestReportSummary::not_run_data()
         << QString::fromUtf16(u"\u26A0 smartctl is not installed; install the smartmontools package.");
     QTest::newRow("something else") << QStringLiteral("[sudo] password for vtest: \nsudo: unable to resolve host")
                                     << QString::fromUtf16(u"\u26A0 smartctl did not run: sudo: unable to resolve host");
+    QTest::newRow("a long line, cut") << QString(
+        5000, u'x') << QString::fromUtf16(u"\u26A0 smartctl did not run: ") + QString(160, u'x') + QChar(0x2026);
     QTest::newRow("smartctl's own answer") << fixture_text("report-sas.txt") << QString();
     QTest::newRow("smartctl cannot open the device")
         << QStringLiteral("smartctl 7.3 2022-02-28 r5338 [x86_64-linux-6.1.0] (local build)\n"

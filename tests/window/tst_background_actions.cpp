@@ -81,16 +81,19 @@ void TestBackgroundActions::keeps_turning_data()
                                                 << "short_button"
                                                 << "Error"
                                                 << "Could not determine base device for selected mount.";
-    QTest::newRow("unmount") << "unmount"
-                             << "udisksctl" << HANG << "Unmounting /dev/sdb1\u2026"
-                             << "unmount_button"
-                             << "Error"
-                             << "Failed to unmount/power-off /dev/sdb\n\nRoot task timed out.";
+    QTest::newRow("unmount")
+        << "unmount"
+        << "udisksctl" << HANG << "Unmounting /dev/sdb1\u2026"
+        << "unmount_button"
+        << "Error"
+        << "Failed to unmount/power-off /dev/sdb\n\nCould not unmount /dev/sdb1 from /media/u/A: Root task "
+           "timed out.";
     QTest::newRow("power-off") << "unmount"
                                << "udisksctl" << POWER_OFF_HANGS << "Powering off /dev/sdb\u2026"
                                << "unmount_button"
-                               << "Error"
-                               << "Failed to unmount/power-off /dev/sdb\n\nUnmounted /dev/sdb1.\nRoot task timed out.";
+                               << "Drive Unmounted"
+                               << "/dev/sdb: its file systems are unmounted, but it could not be powered off (Root "
+                                  "task timed out). It is safe to unplug it now.";
     QTest::newRow("refresh drives") << "refresh"
                                     << "df" << HANG << "Listing volumes\u2026"
                                     << "refresh"

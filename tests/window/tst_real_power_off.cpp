@@ -98,10 +98,13 @@ void TestRealPowerOff::stops_the_whole_disk()
         QCOMPARE(tools.args(QStringLiteral("udisksctl"), 3), (QStringList{"power-off", "-b", disk}));
     } else {
         QCOMPARE(dialog.title, QStringLiteral("Error"));
-        QVERIFY2(dialog.text.startsWith(
-                     QStringLiteral("Failed to unmount/power-off %1\n\nUnmounted %2.\n").arg(disk, parts[0])),
-                 qPrintable(dialog.text));
-        QVERIFY2(dialog.text.contains(QLatin1String("busy")), qPrintable(dialog.text));
+        QCOMPARE(dialog.text,
+                 QStringLiteral("Could not unmount %1 from %2: it is in use. Close the files and windows "
+                                "that use it, then try again.")
+                     .arg(parts[1], loop.mount_points[1]));
+        QVERIFY2(dialog.details.startsWith(QStringLiteral("Unmounted %1.\n").arg(parts[0])),
+                 qPrintable(dialog.details));
+        QVERIFY2(dialog.details.contains(QLatin1String("busy")), qPrintable(dialog.details));
         QCOMPARE(tools.call_count(QStringLiteral("udisksctl")), 2);
     }
     QCOMPARE(tools.args(QStringLiteral("udisksctl"), 1), unmount(parts[0]));
