@@ -40,9 +40,9 @@ RootRunResult run_without_password(const QStringList &cmd, const QString &progra
     const QString err = decode_output(run.err, program);
     const QString output = (decode_output(run.out, program) + err).trimmed();
     if (run.exit_code == 0)
-        return {output.isEmpty() ? QStringLiteral("(no output)") : output, true, false};
+        return {output.isEmpty() ? QStringLiteral("(no output)") : output, true, false, 0};
     return {output.isEmpty() ? QStringLiteral("Root task failed with code %1").arg(run.exit_code) : output, false,
-            through_sudo && err.contains(PASSWORD_REQUIRED)};
+            through_sudo && err.contains(PASSWORD_REQUIRED), run.exit_code};
 }
 
 } // namespace
@@ -69,7 +69,7 @@ RootRunResult run_as_root(const QStringList &args_list, RootMode mode, std::chro
         break;
     }
     const RootTaskResult result = run_root_task_result(args_list, timeout);
-    return {result.text, result.succeeded, false};
+    return {result.text, result.succeeded, false, result.exit_code};
 }
 
 } // namespace vellora
