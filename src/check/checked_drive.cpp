@@ -1,6 +1,7 @@
 #include "check/checked_drive.h"
 
 #include "engine/level_words.h"
+#include "readers/drive_record.h"
 #include "readers/report_block.h"
 
 namespace vellora {
@@ -36,7 +37,9 @@ QString CheckedDrive::model() const
 
 QString CheckedDrive::serial() const
 {
-    return check.identity.serial.isEmpty() ? listed.serial : check.identity.serial;
+    // Some reports carry a placeholder ("--") where lsblk knows the serial.
+    return is_placeholder_serial(check.identity.serial) && !listed.serial.isEmpty() ? listed.serial
+                                                                                    : check.identity.serial;
 }
 
 QString CheckedDrive::transport() const
