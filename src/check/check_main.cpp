@@ -71,14 +71,15 @@ CheckedDrive checked(const ListedDrive &listed, const CheckSettings &settings)
 // it wants one for all, and none of the others is tried.
 QList<CheckedDrive> check_all(const QList<ListedDrive> &targets, const CheckSettings &settings)
 {
-    QList<CheckedDrive> drives(targets.size());
+    // Each worker fills its own slots of a vector sized up front.
+    std::vector<CheckedDrive> drives(size_t(targets.size()));
     drives[0] = checked(targets.first(), settings);
     if (drives[0].check.password_required)
-        return drives;
+        return {drives[0]};
     std::atomic<qsizetype> next = 1;
     const auto work = [&] {
         for (qsizetype i = next++; i < targets.size(); i = next++)
-            drives[i] = checked(targets.at(i), settings);
+            drives[size_t(i)] = checked(targets.at(i), settings);
     };
     std::vector<std::thread> workers;
     const qsizetype count = std::min<qsizetype>(CONCURRENT_READS, targets.size() - 1);
@@ -86,7 +87,7 @@ QList<CheckedDrive> check_all(const QList<ListedDrive> &targets, const CheckSett
         workers.emplace_back(work);
     for (std::thread &worker : workers)
         worker.join();
-    return drives;
+    return QList<CheckedDrive>(drives.begin(), drives.end());
 }
 
 bool password_required(const QList<CheckedDrive> &drives)
@@ -95,23 +96,10 @@ bool password_required(const QList<CheckedDrive> &drives)
                        [](const CheckedDrive &drive) { return drive.check.password_required; });
 }
 
-} // namespace
-
-bool wants_check(int argc, char **argv)
+// The run, from the options on.
+int check(const QStringList &args)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--check") == 0)
-            return true;
-        if (qstrcmp(argv[i], "--") == 0)
-            break;
-    }
-    return false;
-}
-
-int run_check(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const ParsedOptions parsed = parse_check_options(app.arguments().mid(1));
+    const ParsedOptions parsed = parse_check_options(args);
     if (!parsed.error.isEmpty())
         return refuse(parsed.error, true);
     const CheckOptions &options = parsed.options;
@@ -156,6 +144,30 @@ int run_check(int argc, char **argv)
             return refuse(why);
     }
     return run_exit_status(run);
+}
+
+} // namespace
+
+bool wants_check(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--check") == 0)
+            return true;
+        if (qstrcmp(argv[i], "--") == 0)
+            break;
+    }
+    return false;
+}
+
+int run_check(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return check(app.arguments().mid(1));
+    } catch (const std::exception &error) {
+        // A tool that could not be started or answered in no valid text.
+        return refuse(QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace vellora
