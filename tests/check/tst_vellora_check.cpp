@@ -391,6 +391,15 @@ void TestVelloraCheck::sudo_needing_a_password_is_refused()
             QFile::setPermissions(tools.dir() + QLatin1Char('/') + entry, QFileDevice::Permissions(0x7777));
         as_user = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
                    QStringLiteral("--")};
+        // A build or source tree under a private home is out of that user's reach.
+        QProcess probe;
+        probe.start(setpriv,
+                    as_user
+                        + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                      QStringLiteral("test -x \"$0\" && test -x \"$1\""),
+                                      QStringLiteral(VELLORA_BINARY), QStringLiteral(FAKEBIN "/sudo")});
+        if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+            QSKIP("user 65534 cannot run the build's vellora or the fake tools; the sudo -n case is not run");
         const Run run = run_vellora({QStringLiteral("--history"), tools.dir() + QStringLiteral("/history.sqlite")},
                                     setpriv, as_user);
         QCOMPARE(run.status, 3);
