@@ -23,6 +23,12 @@ foreach(size 16 24 32 48 64 128 256)
           RENAME ${VELLORA_APP_ID}.png)
 endforeach()
 
+# The daily check without the window: installed, not enabled. systemd also
+# reads units under /usr/local/lib/systemd/system.
+install(FILES ${VELLORA_PACKAGING_DIR}/vellora-check.service ${VELLORA_PACKAGING_DIR}/vellora-check.timer
+        DESTINATION lib/systemd/system)
+install(FILES ${VELLORA_PACKAGING_DIR}/vellora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellora)
 set(CPACK_PACKAGE_VENDOR "The Vellora developers")
@@ -34,6 +40,10 @@ and a plain-language summary of remapped sectors, power-on hours, temperature
 and the drive's own health verdict. It can run short and long SMART
 self-tests, show the self-test log, and unmount a device and power its drive
 off so it can be unplugged.
+.
+Without a display, `vellora --check` checks every drive for scripts and
+monitors (Nagios/Icinga, JSON, Prometheus node_exporter); the package installs
+a daily systemd timer for it, not enabled.
 .
 Privileged commands run through sudo; the password is kept in memory only
 and handed to sudo on its standard input.]=])

@@ -3,6 +3,7 @@
 #include "engine/level_words.h"
 #include "readers/endurance.h"
 #include "readers/not_run_line.h"
+#include "readers/standby_answer.h"
 #include "tools/smartctl.h"
 
 #include <exception>
@@ -28,10 +29,10 @@ QString transport_of(const DriveIdentity &identity, const DeviceTypeOutcome &out
 }
 
 // Reads disk's identity table and report into check. Throws what the tools throw.
-void read_disk(const QString &disk, RootMode root, DriveCheck &check)
+void read_disk(const QString &disk, const CheckSettings &settings, DriveCheck &check)
 {
     const QString lsblk_info = drive_identity_table(disk);
-    const SmartAnswer smart = run_smartctl_report(disk, root);
+    const SmartAnswer smart = run_smartctl_report(disk, settings.root, settings.wake);
     check.device = disk;
     check.report = smart.text;
     // A SATA SSD tells its wear and what it wrote in its device statistics;
@@ -44,6 +45,16 @@ void read_disk(const QString &disk, RootMode root, DriveCheck &check)
     check.details = drive_details_text(disk, lsblk_info, check.report);
     check.outcome = smart.outcome;
     check.password_required = smart.password_required;
+    check.smartctl_status = smart.exit_code;
+}
+
+// The summary of a drive left asleep: nothing was read but its power mode.
+QList<StyledLine> asleep_block(const QString &mode)
+{
+    return {{SUMMARY_HEADING, QStringLiteral("heading")},
+            {QStringLiteral("Not read: the drive is in %1 mode and was not woken.").arg(mode), QString()},
+            {QString(40, QLatin1Char('-')), QString()},
+            {QString(), QString()}};
 }
 
 // Everything that follows from the report, also when there is none.
@@ -52,7 +63,14 @@ void conclude(const CheckSettings &settings, DriveCheck &check)
     check.identity = drive_identity(check.report);
     check.identity.transport = transport_of(check.identity, check.outcome);
     check.values = drive_values(check.report);
+    const std::optional<QString> standby =
+        check.smartctl_status == STANDBY_EXIT_STATUS ? standby_mode(check.report) : std::nullopt;
+    check.values.asleep = standby.has_value();
     check.assessment = assess_drive(check.values);
+    if (standby) {
+        check.summary = asleep_block(*standby);
+        return;
+    }
     if (!settings.history_path.isEmpty()) {
         const QDateTime time = settings.time.isValid() ? settings.time : QDateTime::currentDateTimeUtc();
         check.history = record_in_history(settings.history_path, check.report, time);
@@ -75,7 +93,7 @@ DriveCheck check_volume(const QString &path, const CheckSettings &settings)
     DriveCheck check;
     try {
         if (const std::optional<QString> disk = find_base_device(path, settings.device_exists))
-            read_disk(*disk, settings.root, check);
+            read_disk(*disk, settings, check);
         else
             check.details = NO_DEVICE_MESSAGE;
     } catch (const std::exception &error) {
@@ -89,7 +107,7 @@ DriveCheck check_disk(const QString &disk, const CheckSettings &settings)
 {
     DriveCheck check;
     try {
-        read_disk(disk, settings.root, check);
+        read_disk(disk, settings, check);
     } catch (const std::exception &error) {
         fail(error, check);
     }

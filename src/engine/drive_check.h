@@ -22,6 +22,7 @@ struct CheckSettings {
     PathExists device_exists;                // the device existence test; empty: the real one
     QString history_path;                    // the history file; empty: the check records nothing
     QDateTime time;                          // when the report counts as taken; invalid: now
+    bool wake = true;                        // false: a sleeping drive is left asleep, and not read
 };
 
 // One drive checked from end to end.
@@ -32,6 +33,7 @@ struct DriveCheck {
     QString report;                 // smartctl's raw report; empty when gathering failed
     DeviceTypeOutcome outcome;      // how the report reached the drive
     bool password_required = false; // sudo -n would have had to ask: not read
+    int smartctl_status = -1;       // smartctl's exit status; -1 when it did not run to its end
     QList<StyledLine> summary;      // the top of the SMART view: heading, summary, access and history lines, rule
     DriveValues values;             // what the summary read
     Assessment assessment;          // the overall level, from values

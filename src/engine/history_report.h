@@ -15,6 +15,7 @@ namespace vellora {
 struct ReportHistory {
     QList<StyledLine> lines;          // for the SMART view; none when the report names no drive
     std::optional<DriveRecord> drive; // the report's record, when it was recorded
+    std::optional<DriveRecord> older; // the record it was compared with, if any
     QString moved_aside;              // the full path a broken file was moved to, if one was
 };
 

@@ -12,6 +12,10 @@ namespace vellora {
 // "Good", "Watch", "Replace", "Unknown", "Asleep".
 QString level_word(DriveLevel level);
 
+// The level as a lower-case key for machines: "good", "watch", "replace",
+// "unknown", "asleep".
+QString level_key(DriveLevel level);
+
 // A reason in a few words: "1208 reallocated sectors", "wear past the rated life".
 QString reason_words(const Reason &reason);
 

@@ -64,8 +64,9 @@ RootTaskResult run_root_task_result(const QStringList &args_list, std::chrono::m
     const QString program = root_program(args_list);
     const QString output = (decode_output(run.out, program) + decode_output(run.err, program)).trimmed();
     if (run.exit_code == 0)
-        return {output.isEmpty() ? QStringLiteral("(no output)") : output, true};
-    return {output.isEmpty() ? QStringLiteral("Root task failed with code %1").arg(run.exit_code) : output, false};
+        return {output.isEmpty() ? QStringLiteral("(no output)") : output, true, 0};
+    return {output.isEmpty() ? QStringLiteral("Root task failed with code %1").arg(run.exit_code) : output, false,
+            run.exit_code};
 }
 
 QString run_root_task(const QStringList &args_list)

@@ -27,6 +27,7 @@ QString run_cmd(const QStringList &cmd, std::chrono::milliseconds timeout);
 struct RootTaskResult {
     QString text;           // the same text run_root_task returns
     bool succeeded = false; // the command ran and exited with status 0
+    int exit_code = -1;     // its exit status (sudo passes the tool's on); -1 when it did not run to its end
 };
 
 // Runs args_list as root through `sudo -S`, feeding it the stored password.

@@ -72,4 +72,15 @@ QString disk_mount_table(const QString &disk)
                     QStringLiteral("--"), disk});
 }
 
+DriveList list_drives()
+{
+    const QString answer =
+        run_cmd({QStringLiteral("lsblk"), QStringLiteral("-J"), QStringLiteral("-d"), QStringLiteral("-b"),
+                 QStringLiteral("-o"), QString::fromLatin1(DRIVE_LIST_COLUMNS)});
+    if (!answer.startsWith(QLatin1Char('{')))
+        return {{},
+                answer.isEmpty() ? QStringLiteral("lsblk gave no answer") : answer.section(QLatin1Char('\n'), 0, 0)};
+    return read_drive_list(answer.toUtf8());
+}
+
 } // namespace vellora

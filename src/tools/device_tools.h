@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readers/drive_list.h"
+
 #include <QString>
 
 #include <functional>
@@ -25,5 +27,9 @@ QString drive_identity_table(const QString &base);
 // lsblk's table of a disk and every device on it with its mount point, as
 // mounted_file_systems reads it.
 QString disk_mount_table(const QString &disk);
+
+// The physical drives lsblk lists (read_drive_list), or why none could be
+// listed: lsblk's own message when it printed no JSON.
+DriveList list_drives();
 
 } // namespace vellora

@@ -48,7 +48,7 @@ SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev, Ro
     if (const auto known = remembered_device_type(dev); known && !known->isEmpty()) {
         const RootRunResult typed = run_smartctl(*known, options, dev, mode);
         if (typed.password_required || !identity_failed(typed.text, reads_identity))
-            return {typed.text, {DeviceAccess::through_adapter, *known}, typed.password_required};
+            return {typed.text, {DeviceAccess::through_adapter, *known}, typed.password_required, typed.exit_code};
         // Another drive behind the same adapter, or one swapped in: find again.
         forget_device_type(dev);
     }
@@ -56,30 +56,30 @@ SmartAnswer run_smartctl_read(const QStringList &options, const QString &dev, Ro
     const RootRunResult plain = run_smartctl({}, options, dev, mode);
     // Not read at all: nothing learnt about the device type either.
     if (plain.password_required)
-        return {plain.text, {}, true};
+        return {plain.text, {}, true, plain.exit_code};
     const TypeAnswer answer = read_type_answer(plain.text, dev);
     if (answer.complaint != TypeComplaint::unknown_bridge && answer.complaint != TypeComplaint::ambiguous_bridge) {
         remember_device_type(dev, QString(), generation);
-        return {plain.text, {access_without_retry(answer.complaint), {}}};
+        return {plain.text, {access_without_retry(answer.complaint), {}}, false, plain.exit_code};
     }
 
     for (const QString &type : answer.candidates) {
-        QString trial;
+        RootRunResult trial;
         try {
-            trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev, mode).text;
+            trial = run_smartctl(type, reads_identity ? options : QStringList{IDENTITY}, dev, mode);
         } catch (const CommandError &) {
             // This type could not even be run; the next may.
             continue;
         }
-        if (!retry_accepted(trial))
+        if (!retry_accepted(trial.text))
             continue;
         remember_device_type(dev, type, generation);
-        return {reads_identity ? trial : run_smartctl(type, options, dev, mode).text,
-                {DeviceAccess::through_adapter, type}};
+        const RootRunResult accepted = reads_identity ? trial : run_smartctl(type, options, dev, mode);
+        return {accepted.text, {DeviceAccess::through_adapter, type}, false, accepted.exit_code};
     }
     // No type to start a self-test with either: the plain call it is.
     remember_device_type(dev, QString(), generation);
-    return {plain.text, {DeviceAccess::adapter_refused, {}}};
+    return {plain.text, {DeviceAccess::adapter_refused, {}}, false, plain.exit_code};
 }
 
 QString run_smartctl_command(const QStringList &options, const QString &dev, RootMode mode)

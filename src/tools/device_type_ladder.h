@@ -13,6 +13,7 @@ struct SmartAnswer {
     QString text;
     DeviceTypeOutcome outcome;
     bool password_required = false; // sudo -n refused: it would have asked for a password
+    int exit_code = -1;             // smartctl's exit status; -1 when it did not run to its end
 };
 
 // Runs a call that only reads (-i -A -H, -l selftest, -c): smartctl options

@@ -39,11 +39,11 @@ RootRunResult run_without_password(const QStringList &cmd, const QString &progra
 
     const QString output = (decode_output(run.out, program) + decode_output(run.err, program)).trimmed();
     if (run.exit_code == 0)
-        return {output.isEmpty() ? QStringLiteral("(no output)") : output, true, false};
+        return {output.isEmpty() ? QStringLiteral("(no output)") : output, true, false, 0};
     // sudo's refusal is its one line and status 1: the command never ran.
     const bool refused = through_sudo && run.exit_code == 1 && run.out.isEmpty() && output == PASSWORD_REQUIRED;
     return {output.isEmpty() ? QStringLiteral("Root task failed with code %1").arg(run.exit_code) : output, false,
-            refused};
+            refused, run.exit_code};
 }
 
 } // namespace
@@ -70,7 +70,7 @@ RootRunResult run_as_root(const QStringList &args_list, RootMode mode, std::chro
         break;
     }
     const RootTaskResult result = run_root_task_result(args_list, timeout);
-    return {result.text, result.succeeded, false};
+    return {result.text, result.succeeded, false, result.exit_code};
 }
 
 } // namespace vellora

@@ -24,6 +24,7 @@ struct RootRunResult {
     QString text;                   // by run_root_task's rules: output, "(no output)", the code, the time-out
     bool succeeded = false;         // the command ran and exited with status 0
     bool password_required = false; // sudo -n refused because it needs a password
+    int exit_code = -1;             // the tool's exit status; -1 when it did not run to its end
 };
 
 // Runs args_list as root in the given mode, with the root task limit of

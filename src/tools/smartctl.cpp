@@ -12,11 +12,14 @@ QStringList c_locale_command(const QString &program, const QStringList &args)
     return QStringList{QStringLiteral("env"), QStringLiteral("LC_ALL=C"), program} + args;
 }
 
-SmartAnswer run_smartctl_report(const QString &dev, RootMode mode)
+SmartAnswer run_smartctl_report(const QString &dev, RootMode mode, bool wake)
 {
     // Identity, attribute table and overall health in one run; an NVMe
     // drive's temperature limits come only with its capabilities.
-    QStringList options{QStringLiteral("-i"), QStringLiteral("-A"), QStringLiteral("-H")};
+    QStringList options;
+    if (!wake)
+        options << QStringLiteral("-n") << QStringLiteral("standby,3");
+    options << QStringLiteral("-i") << QStringLiteral("-A") << QStringLiteral("-H");
     if (dev.startsWith(QLatin1String("/dev/nvme")))
         options << QStringLiteral("-c");
     return run_smartctl_read(options, dev, mode);

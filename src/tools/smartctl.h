@@ -12,8 +12,10 @@ namespace vellora {
 // text unchanged; a CommandError from the runner passes through. For an NVMe
 // drive the report also holds its optional features and temperature limits
 // (-c). mode says how smartctl is started as root: through sudo -S with
-// the stored password unless the caller chooses otherwise.
-SmartAnswer run_smartctl_report(const QString &dev, RootMode mode = RootMode::sudo_password);
+// the stored password unless the caller chooses otherwise. Without wake a
+// sleeping drive is left asleep: smartctl then answers "Device is in
+// {MODE} mode, exit(3)" with exit status 3 (NVMe drives ignore it).
+SmartAnswer run_smartctl_report(const QString &dev, RootMode mode = RootMode::sudo_password, bool wake = true);
 QString run_smartctl_bundle(const QString &dev);
 // A SATA drive's device statistics, general and solid-state pages (-l
 // devstat,1 and -l devstat,7): what it has written and its wear.

@@ -84,6 +84,8 @@ private slots:
     void root_mode_starts_smartctl_data();
     void root_mode_starts_smartctl();
     void sudo_without_prompt_tells_a_password_is_required();
+    void sleeping_drive_is_left_asleep_data();
+    void sleeping_drive_is_left_asleep();
 };
 
 void TestDriveCheck::init()
@@ -243,6 +245,42 @@ void TestDriveCheck::sudo_without_prompt_tells_a_password_is_required()
     QCOMPARE(check.report, QStringLiteral("sudo: a password is required"));
     QVERIFY(check.assessment.level == DriveLevel::unknown);
     QCOMPARE(tools.call_count(QStringLiteral("smartctl")), 0);
+}
+
+void TestDriveCheck::sleeping_drive_is_left_asleep_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("asleep");
+    const QByteArray standby = fixture(QStringLiteral("check/standby.txt"));
+    QTest::newRow("standby line and exit 3") << standby << 3 << true;
+    QTest::newRow("the line without exit 3") << standby << 0 << false;
+    QTest::newRow("exit 3 without the line") << QByteArray("Smartctl open device: /dev/sda failed") << 3 << false;
+}
+
+void TestDriveCheck::sleeping_drive_is_left_asleep()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    QFETCH(bool, asleep);
+    FakeTools tools;
+    use_fakes(tools, {});
+    tools.answer(QStringLiteral("smartctl"), answer, {}, status);
+    CheckSettings settings{RootMode::direct, any_node, tools.dir() + QStringLiteral("/history.sqlite"), {}};
+    settings.wake = false;
+
+    const DriveCheck check = check_disk(QStringLiteral("/dev/sda"), settings);
+
+    QCOMPARE(tools.args(QStringLiteral("smartctl"), 1), (QStringList{"-n", "standby,3", "-i", "-A", "-H", "/dev/sda"}));
+    QCOMPARE(check.smartctl_status, status);
+    QCOMPARE(check.values.asleep, asleep);
+    QCOMPARE(check.assessment.level == DriveLevel::asleep, asleep);
+    if (asleep) {
+        QCOMPARE(texts(check.summary),
+                 (QStringList{"SUMMARY OF ANALYSIS", "Not read: the drive is in STANDBY mode and was not woken.", RULE,
+                              ""}));
+        QVERIFY(!QFileInfo::exists(tools.dir() + QStringLiteral("/history.sqlite")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDriveCheck)

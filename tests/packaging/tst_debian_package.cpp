@@ -118,6 +118,9 @@ private slots:
         QTest::newRow("metainfo") << "./usr/share/metainfo/" + id + ".metainfo.xml";
         QTest::newRow("scalable icon") << "./usr/share/icons/hicolor/scalable/apps/" + id + ".svg";
         QTest::newRow("48 px icon") << "./usr/share/icons/hicolor/48x48/apps/" + id + ".png";
+        QTest::newRow("check service") << "./usr/lib/systemd/system/vellora-check.service";
+        QTest::newRow("check timer") << "./usr/lib/systemd/system/vellora-check.timer";
+        QTest::newRow("manual page") << "./usr/share/man/man1/vellora.1";
     }
 
     void file_list_holds_the_application()
