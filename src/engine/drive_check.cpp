@@ -38,7 +38,7 @@ void read_disk(const QString &disk, const CheckSettings &settings, DriveCheck &c
     // A SATA SSD tells its wear and what it wrote in its device statistics;
     // the raw report shows what was read.
     if (is_ata_ssd(smart.text)) {
-        const SmartAnswer statistics = run_smartctl_statistics(disk, root);
+        const SmartAnswer statistics = run_smartctl_statistics(disk, settings.root);
         if (!not_run_line(statistics.text))
             check.report += QStringLiteral("\n\n") + statistics.text;
     }

@@ -19,7 +19,7 @@ ReportHistory record_in_history(const QString &path, const QString &smart_output
     }
     history.lines = history_lines(outcome.older, *record);
     history.drive = record;
-    history.older = outcome.older;
+    history.older = outcome.older.baseline;
     return history;
 }
 

@@ -271,15 +271,16 @@ void TestVelloraCheck::exit_status_is_the_worst_level_data()
     QTest::newRow("asleep is no problem")
         << QStringList{"/dev/sda", "/dev/sdd"} << 0 << "VELLORA OK - 1 good, 1 asleep";
     QTest::newRow("watch") << QStringList{"/dev/sda", "/dev/sdb"} << 1
-                           << "VELLORA WARNING - sdb: Watch – 41151 power-on hours";
+                           << "VELLORA WARNING - sdb: Watch – 41151 hours, beyond the typical design life";
     QTest::newRow("unknown outranks watch")
         << QStringList{"/dev/sdb", "/dev/sde"} << 3
         << "VELLORA UNKNOWN - sde: Unknown – could not read: Smartctl open device: /dev/sde failed: No such "
            "device (+1 more)";
-    QTest::newRow("replace outranks unknown") << QStringList{"/dev/sde", "/dev/sdc"} << 2
-                                              << "VELLORA CRITICAL - sdc: Replace – health check failed (+1 more)";
-    QTest::newRow("NVMe critical warning")
-        << QStringList{"/dev/nvme0n1"} << 2 << "VELLORA CRITICAL - nvme0n1: Replace – critical warning 0x09";
+    QTest::newRow("replace outranks unknown")
+        << QStringList{"/dev/sde", "/dev/sdc"} << 2
+        << "VELLORA CRITICAL - sdc: Replace – the drive's own health check failed (+1 more)";
+    QTest::newRow("NVMe critical warning") << QStringList{"/dev/nvme0n1"} << 2
+                                           << "VELLORA CRITICAL - nvme0n1: Replace – a critical warning from the drive";
     QTest::newRow("only a virtual disk") << QStringList{"/dev/vda"} << 3
                                          << "VELLORA UNKNOWN - no drive with SMART data found";
 }
