@@ -191,10 +191,10 @@ int main(int argc, char **argv)
     const std::string runs_text = "median of " + std::to_string(runs);
 
     bench::print_row("Start-up to window map (" + runs_text + ")", bench::ms(map[0]), bench::ms(map[1]),
-                     bench::ratio(map[0] / map[1]), "<= 1.25x", map[0] <= 1.25 * map[1]);
+                     bench::ratio(map[0] / map[1]), "<= 1.20x", map[0] <= 1.20 * map[1]);
     bench::print_row("RSS after " + bench::fixed(idle.count() / 1000.0, 0) + " s idle (" + runs_text + ")",
-                     bench::mib(rss[0]), bench::mib(rss[1]), bench::mib_change(rss[0] - rss[1]), "<= +4 MiB",
-                     rss[0] - rss[1] <= 4.0);
+                     bench::mib(rss[0]), bench::mib(rss[1]), bench::mib_change(rss[0] - rss[1]), "<= +3.5 MiB",
+                     rss[0] - rss[1] <= 3.5);
     bench::print_row("PSS after " + bench::fixed(idle.count() / 1000.0, 0) + " s idle (" + runs_text + ")",
                      bench::mib(pss[0]), bench::mib(pss[1]), bench::mib_change(pss[0] - pss[1]), "-", std::nullopt);
     return 0;

@@ -24,42 +24,44 @@ void SelfTestPanel::run_selftest_on(const QString &base, const QString &test_typ
 {
     emit output_replaced(QStringLiteral("Running ") + test_type + QStringLiteral(" SMART self-test on ") + base
                          + QStringLiteral("...\n"));
-    const QPointer<SelfTestPanel> self(this);
+    // One shared pointer to the panel for every step: copying a QPointer into
+    // each step makes GCC 12 warn of a use after free that is not there.
+    const auto target = std::make_shared<const QPointer<SelfTestPanel>>(this);
     const auto stop = std::make_shared<SelfTestStop>();
     // The test's progress row, touched only on the UI thread.
     const auto row = std::make_shared<QPointer<SelfTestProgressRow>>();
     const SelfTestPosts posts{
-        [self](const QString &start_out) {
-            post_to(self,
+        [target](const QString &start_out) {
+            post_to(*target,
                     [start_out](SelfTestPanel &panel) { emit panel.output_appended(start_out + QLatin1Char('\n')); });
         },
-        [self, base, test_type](const QString &reason) {
-            post_to(self, [base, test_type, reason](SelfTestPanel &panel) {
+        [target, base, test_type](const QString &reason) {
+            post_to(*target, [base, test_type, reason](SelfTestPanel &panel) {
                 panel.show_selftest_not_started(base, test_type, reason);
             });
         },
-        [self, base, test_type, stop, row](const std::optional<QDateTime> &finish) {
-            post_to(self, [base, test_type, stop, row, finish](SelfTestPanel &panel) {
+        [target, base, test_type, stop, row](const std::optional<QDateTime> &finish) {
+            post_to(*target, [base, test_type, stop, row, finish](SelfTestPanel &panel) {
                 *row = panel.add_selftest_row(base, test_type, finish, stop);
             });
         },
-        [self, row](std::optional<int> remaining) {
-            post_to(self, [row, remaining](SelfTestPanel &) {
+        [target, row](std::optional<int> remaining) {
+            post_to(*target, [row, remaining](SelfTestPanel &) {
                 if (*row)
                     (*row)->show_remaining(remaining);
             });
         },
-        [self, base, test_type](const SelfTestResult &result) {
-            post_to(self, [base, test_type, result](SelfTestPanel &panel) {
+        [target, base, test_type](const SelfTestResult &result) {
+            post_to(*target, [base, test_type, result](SelfTestPanel &panel) {
                 panel.update_analysis(base, test_type, result);
             });
         },
     };
-    std::thread([self, base, test_type, timing = timing, stop, row, posts] {
+    std::thread([target, base, test_type, timing = timing, stop, row, posts] {
         run_guarded("self-test", [&] { run_selftest(base, test_type, timing, stop, posts); });
         // Also after a failure that ended the worker early: a row must not
         // outlive its test.
-        post_to(self, [row](SelfTestPanel &) { delete row->data(); });
+        post_to(*target, [row](SelfTestPanel &) { delete row->data(); });
     }).detach();
 }
 
