@@ -9,12 +9,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-TARGETS=(fuzz_smart_summary fuzz_selftest_summary fuzz_df_rows fuzz_drive_record fuzz_history_lines)
+TARGETS=(fuzz_smart_summary fuzz_selftest_summary fuzz_df_rows fuzz_drive_record fuzz_history_lines
+         fuzz_uevent_message)
 BUILD=build-fuzz
 # Fixed: the same inputs on every replay.
 SEED=20240601
 RUNS=10000
-# Per target, so five targets stay well within a minute and a half.
+# Per target, so six targets stay well within a minute and a half.
 REPLAY_SECONDS=15
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1

@@ -1,5 +1,7 @@
 #include "readers/uevent_message.h"
 
+#include <algorithm>
+
 namespace vellora {
 
 namespace {
@@ -7,6 +9,12 @@ namespace {
 QString text_of(QByteArrayView bytes)
 {
     return QString::fromUtf8(bytes);
+}
+
+// The kernel's actions are lower-case words: "add", "remove", "change", ...
+bool is_action(QByteArrayView bytes)
+{
+    return !bytes.isEmpty() && std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
 } // namespace
@@ -21,9 +29,11 @@ std::optional<UEvent> read_uevent(QByteArrayView message)
     const qsizetype at = header.indexOf('@');
     if (at <= 0 || at + 1 >= header.size() || header.at(at + 1) != '/')
         return std::nullopt;
+    const QByteArrayView action = header.first(at);
+    if (!is_action(action))
+        return std::nullopt;
 
     UEvent event;
-    const QByteArrayView action = header.first(at);
     qsizetype start = header_end + 1;
     while (start < message.size()) {
         qsizetype end = message.indexOf('\0', start);

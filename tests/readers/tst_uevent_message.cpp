@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("udev's format") << QByteArray("libudev\0\xfe\xed\xca\xfe", 12);
         QTest::newRow("header without a path") << fields({"add@", "ACTION=add", "SUBSYSTEM=block"});
+        QTest::newRow("action that is no word") << fields({"ch\xc2ne@/devices/virtual/block/loop0", "SUBSYSTEM=block"});
         QTest::newRow("header without an action") << fields({"@/devices/virtual/block/loop0", "SUBSYSTEM=block"});
         QTest::newRow("ACTION contradicts the header")
             << fields({"change@/devices/virtual/block/loop0", "ACTION=add", "SUBSYSTEM=block", "DEVTYPE=disk"});
