@@ -1,5 +1,6 @@
 #include "readers/selftest_status.h"
 
+#include "readers/selftest_progress.h"
 #include "readers/text_scan.h"
 
 namespace vellora {
@@ -11,7 +12,6 @@ const QString FAIL = QStringLiteral("fail");
 const QString CAUTION = QStringLiteral("caution");
 const QString INFO = QStringLiteral("info");
 
-const QString NO_TESTS_LOGGED_MARK = QStringLiteral("No self-tests have been logged");
 const QString NO_COMPLETED_TESTS =
     QStringLiteral("No completed tests found. The test may still be running or logging is unsupported.");
 const QString STATUS_NOT_PARSED = QStringLiteral("Could not parse self-test status.");
@@ -111,7 +111,9 @@ const QList<SelfTestStatusPattern> SELFTEST_STATUS_PATTERNS = {
 
 SelfTestVerdict parse_selftest_summary(const QString &log_text)
 {
-    if (log_text.isEmpty() || log_text.contains(NO_TESTS_LOGGED_MARK))
+    // An NVMe log says "No Self-tests Logged" where an ATA log says "No
+    // self-tests have been logged".
+    if (log_text.isEmpty() || selftest_log_empty(log_text))
         return {INFO, NO_COMPLETED_TESTS, std::nullopt};
 
     if (const auto newest = newest_entry_line(log_text)) {

@@ -1,5 +1,7 @@
 #include "tools/selftest_wait.h"
 
+#include "readers/selftest_progress.h"
+
 #include <optional>
 
 namespace vellora {
@@ -16,10 +18,9 @@ bool same_old_entries(const QString &log, const QStringList &baseline_entries)
 
 bool selftest_log_settled(const QString &log_try, const QStringList &baseline_entries)
 {
-    // Exact letter case on purpose: an ATA entry reading "Self-test routine in
-    // progress" ends the wait and is reported as still running.
-    if (log_try.contains(QLatin1String("No self-tests have been logged"))
-        || log_try.contains(QLatin1String("In progress")))
+    // An ATA entry reading "Self-test routine in progress" ends the wait and
+    // is reported as still running.
+    if (selftest_log_empty(log_try) || selftest_log_running(log_try))
         return false;
     return !same_old_entries(log_try, baseline_entries);
 }
@@ -35,6 +36,8 @@ SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std
         if (stopped())
             break;
         QString log_try = steps.fetch_log();
+        if (steps.polled)
+            steps.polled(log_try);
         if (selftest_log_settled(log_try, baseline_entries)) {
             log = std::move(log_try);
             break;

@@ -227,8 +227,8 @@ void TestSelftestStatus::real_logs_data()
                                  "     -   -   -    -");
     QTest::newRow("NVMe log that cannot be read")
         << fixture_text("selftest-nvme-log-read-failed.txt") << "info" << NOT_PARSED << none;
-    // "Self-test status: No self-test in progress" holds "in progress".
-    QTest::newRow("NVMe without tests") << fixture_text("selftest-nvme-none-logged.txt") << "info" << IN_PROGRESS
+    // NVMe's words for an empty log, above a status line that says no test runs.
+    QTest::newRow("NVMe without tests") << fixture_text("selftest-nvme-none-logged.txt") << "info" << NO_COMPLETED_TESTS
                                         << none;
     QTest::newRow("heading only") << fixture_text("selftest-heading-only.txt") << "info" << NOT_PARSED << none;
 
