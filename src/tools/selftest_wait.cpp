@@ -2,6 +2,7 @@
 
 #include "readers/selftest_progress.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace vellora {
@@ -28,9 +29,10 @@ bool selftest_log_settled(const QString &log_try, const QStringList &baseline_en
 SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std::chrono::milliseconds limit,
                                         std::chrono::milliseconds poll_interval, const SelfTestWaitSteps &steps)
 {
-    const auto deadline = steps.now() + limit;
+    auto deadline = steps.now() + limit;
     const auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
     std::optional<QString> log;
+    std::optional<int> last_done;
     while (steps.now() < deadline && !stopped()) {
         steps.sleep(poll_interval);
         if (stopped())
@@ -38,6 +40,14 @@ SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std
         QString log_try = steps.fetch_log();
         if (steps.polled)
             steps.polled(log_try);
+        // A test whose log shows it moving on (NVMe's percentage done) may
+        // take far longer than the limit: each step forward gives it the
+        // limit again.
+        if (const std::optional<int> done = selftest_log_done_percent(log_try)) {
+            if (last_done && *done > *last_done)
+                deadline = std::max(deadline, steps.now() + limit);
+            last_done = done;
+        }
         if (selftest_log_settled(log_try, baseline_entries)) {
             log = std::move(log_try);
             break;

@@ -32,7 +32,8 @@ struct SelfTestResult {
 bool selftest_log_settled(const QString &log_try, const QStringList &baseline_entries);
 
 // Polls the log every poll_interval until it settles, the user stops the test
-// or the wall clock passes now + limit (tested before each sleep only), then
+// or the wall clock passes now + limit (tested before each sleep only; a log
+// whose percentage done grows moves that time to limit after the poll), then
 // fetches once more if none settled, and classifies the log.
 SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std::chrono::milliseconds limit,
                                         std::chrono::milliseconds poll_interval, const SelfTestWaitSteps &steps);
