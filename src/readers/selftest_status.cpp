@@ -3,6 +3,8 @@
 #include "readers/selftest_progress.h"
 #include "readers/text_scan.h"
 
+#include <QRegularExpression>
+
 namespace vellora {
 
 namespace {
@@ -64,6 +66,15 @@ bool is_entry_line(QStringView line)
     return i > digits_begin && i < line.size() && is_ascii_space(chars[i]);
 }
 
+// "# 1  Background short  Completed                   -     134 ...": a SCSI
+// drive's words for a test that passed, which no row of the table reads.
+bool scsi_passed(QStringView line)
+{
+    static const QRegularExpression PASSED(
+        QStringLiteral("^\\s*#\\s*\\d+\\s+(Background|Foreground)\\s+\\S+\\s+Completed\\s{2,}"));
+    return PASSED.match(line.toString()).hasMatch();
+}
+
 // Blank lines are never entry lines, so they need no separate dropping.
 std::optional<QStringView> newest_entry_line(QStringView log_text)
 {
@@ -121,6 +132,8 @@ SelfTestVerdict parse_selftest_summary(const QString &log_text)
             if (row.matches(*newest))
                 return {row.tag, row.msg, newest->toString()};
         }
+        if (scsi_passed(*newest))
+            return {SUCCESS, SELFTEST_STATUS_PATTERNS.first().msg, newest->toString()};
         return {INFO, STATUS_UNRECOGNIZED, newest->toString()};
     }
 

@@ -140,6 +140,13 @@ void TestSelftestStatus::rules_data()
                                          << OptionalLine(entry(1, "Self-test routine in progress"));
     QTest::newRow("unrecognised status") << HEADING + entry(1, "Completed: servo/seek failure") << "info"
                                          << UNRECOGNIZED << OptionalLine(entry(1, "Completed: servo/seek failure"));
+    // A SCSI drive says "Completed" alone for a test that passed.
+    const QString sas_passed =
+        QStringLiteral("# 1  Background short  Completed                   -     134                 - [-   -    -]");
+    const QString sas_segment =
+        QStringLiteral("# 1  Background long   Completed, segment failed   3     134          123456 [0x3 0x11 0x0]");
+    QTest::newRow("SAS passed") << sas_passed + u'\n' << "success" << COMPLETED << OptionalLine(sas_passed);
+    QTest::newRow("SAS segment failed") << sas_segment + u'\n' << "info" << UNRECOGNIZED << OptionalLine(sas_segment);
     QTest::newRow("earlier row wins") << HEADING + entry(1, "Aborted, Interrupted") << "caution" << ABORTED
                                       << OptionalLine(entry(1, "Aborted, Interrupted"));
     QTest::newRow("any letter case") << HEADING + entry(1, "COMPLETED WITHOUT ERROR") << "success" << COMPLETED
