@@ -147,7 +147,12 @@ void run_selftest(const QString &base, const QString &test_type, const SelfTestT
         break;
     }
 
-    const std::optional<int> estimate = selftest_wait_minutes(start_out);
+    std::optional<int> estimate = selftest_wait_minutes(start_out);
+    // smartctl gives an NVMe drive's extended test no time; the controller's
+    // own figure does.
+    if (!estimate && is_nvme(base) && kind == QLatin1String("long") && nvme_available)
+        estimate =
+            read_nvme_selftest_support(fetch_nvme_id_ctrl(base).text).value_or(NvmeSelfTestSupport{}).extended_minutes;
     posts.running(kind, minutes_from_now(estimate), SelfTestTool::smartctl);
 
     const auto limit = test_type == QLatin1String("short") ? timing.short_limit : timing.long_limit;

@@ -397,6 +397,7 @@ private slots:
     void long_estimate_shows_its_day();
     void finish_text_names_the_day_data();
     void finish_text_names_the_day();
+    void nvme_smartctl_74_follows_the_log();
     void nvme_cli_runs_a_test_data();
     void nvme_cli_runs_a_test();
     void nvme_cli_stop();
@@ -1073,9 +1074,79 @@ QStringList nvme_calls(const test::FakeTools &tools)
     return calls;
 }
 
+// nvme-cli there for id-ctrl only.
+void script_nvme_drive_id(test::FakeTools &tools)
+{
+    tools.script(QStringLiteral("nvme"), "[ \"$1\" = id-ctrl ] && cat \"$FAKE_DIR/id-ctrl\"\n");
+    tools.write_file(QStringLiteral("id-ctrl"), test::fixture(QStringLiteral("nvme/id-ctrl-selftest.json")));
+}
+
 const QString NVME_OLD = QStringLiteral(u"Extended test \u2013 Completed without error \u2013 at 1200 power-on hours");
 
 } // namespace
+
+// smartctl 7.4 on an NVMe drive: its -c has no status, its log has the
+// percentage; the log starts empty; nvme-cli gives the extended test's time.
+void TestSelfTest::nvme_smartctl_74_follows_the_log()
+{
+    const QString banner =
+        QStringLiteral("smartctl 7.4 2023-08-01 r5530 [x86_64-linux-6.5.0] (local build)\n"
+                       "Copyright (C) 2002-23, Bruce Allen, Christian Franke, www.smartmontools.org\n\n");
+    const QString log_head =
+        banner + QStringLiteral("=== START OF SMART DATA SECTION ===\nSelf-test Log (NVMe Log 0x06)\n");
+    const QString entry_line = QStringLiteral(
+        " 0   Extended          Completed without error                 867            -     -   -   -    -");
+    const QString done =
+        log_head
+        + QStringLiteral(
+            "Self-test status: No self-test in progress\n"
+            "Num  Test_Description  Status                       Power_on_Hours  Failing_LBA  NSID Seg SCT Code\n")
+        + entry_line + '\n';
+
+    Scenario s(QUICK_PROGRESS);
+    set_sudo_password(QStringLiteral("pw"));
+    s.tools.script(QStringLiteral("smartctl"),
+                   "d=$FAKE_DIR; step=$(cat \"$d/step\")\n"
+                   "case \"$1\" in\n"
+                   "  --version) cat \"$d/banner\" ;;\n"
+                   "  -t) cat \"$d/banner\"; printf '=== START OF SELF-TEST SECTION ===\\nSelf-test has begun\\n' ;;\n"
+                   "  -c) cat \"$d/banner\" ;;\n"
+                   "  -l) cat \"$d/log-$step\" ;;\n"
+                   "esac\n");
+    s.tools.write_file(QStringLiteral("banner"), banner.toUtf8());
+    for (const int done_percent : {0, 30, 60})
+        s.tools.write_file(QStringLiteral("log-%1").arg(done_percent),
+                           (log_head
+                            + QStringLiteral("Self-test status: Extended self-test in progress (%1% completed)\n"
+                                             "No Self-tests Logged\n")
+                                  .arg(done_percent))
+                               .toUtf8());
+    s.tools.write_file(QStringLiteral("log-empty"),
+                       (log_head + "Self-test status: No self-test in progress\nNo Self-tests Logged\n").toUtf8());
+    s.tools.write_file(QStringLiteral("log-done"), done.toUtf8());
+    s.tools.write_file(QStringLiteral("step"), "empty");
+    script_nvme_drive_id(s.tools);
+    s.select(ROW_NVME);
+
+    const QDateTime pressed = QDateTime::currentDateTime();
+    vellora::test::press(s.app, QStringLiteral("long_button"));
+    QTRY_VERIFY_WITH_TIMEOUT(s.tools.call_count(QStringLiteral("smartctl")) >= 3, 60000);
+    s.tools.write_file(QStringLiteral("step"), "0");
+    QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), 0, 60000);
+    // edstt: 35 minutes.
+    QVERIFY(
+        finish_texts(pressed, 35).contains(row_part<QLabel>(s.app, QStringLiteral("selftest_finish_label"))->text()));
+    for (const int done_percent : {30, 60}) {
+        s.tools.write_file(QStringLiteral("step"), QByteArray::number(done_percent));
+        QTRY_COMPARE_WITH_TIMEOUT(shown_done(s.app), done_percent, 60000);
+        QCOMPARE(s.blocks(), 0);
+    }
+    s.tools.write_file(QStringLiteral("step"), "done");
+    QTRY_COMPARE_WITH_TIMEOUT(s.blocks(), 1, 60000);
+    QCOMPARE(s.analysis_box->toPlainText(),
+             block(PASSED, entry_line, done.trimmed(), QStringLiteral("/dev/nvme0n1 \u2013 long test")));
+    QCOMPARE(nvme_calls(s.tools), QStringList{QStringLiteral("id-ctrl /dev/nvme0 -o json")});
+}
 
 void TestSelfTest::nvme_cli_runs_a_test_data()
 {
