@@ -37,6 +37,8 @@ SelfTestResult follow_nvme_selftest(const NvmeSelfTestLog &baseline, const NvmeF
     auto last_change = steps.now();
     QString last_text;
     for (;;) {
+        // A controller may log a test it was just told to start a moment later.
+        steps.sleep(timing.interval);
         const QString answer = steps.fetch_log();
         const std::optional<NvmeSelfTestLog> log = read_nvme_selftest_log(answer);
         const auto now = steps.now();
@@ -58,7 +60,6 @@ SelfTestResult follow_nvme_selftest(const NvmeSelfTestLog &baseline, const NvmeF
         // An unreadable answer (a time-out, a busy drive) is no progress either.
         if (now - last_change >= stall)
             return no_progress(now - last_change, log ? last_text : answer);
-        steps.sleep(timing.interval);
     }
 }
 

@@ -34,7 +34,7 @@ std::chrono::milliseconds nvme_stall_limit(std::optional<int> extended_minutes);
 // "⚠️ The self-test made no progress for {N} minutes; check the log later."
 QString no_progress_line(std::chrono::milliseconds stall);
 
-// Polls the log while it reports a running test, reporting its completion,
+// Polls the log every interval while it reports a running test, reporting its completion,
 // until it reports none (the newest entry then gives the verdict; an
 // unchanged list of entries is no result of this test), or its completion
 // stands still for the stall limit or falls. stopped_msg is the verdict line
