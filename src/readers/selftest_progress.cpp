@@ -115,8 +115,17 @@ bool selftest_stop_accepted(QStringView answer)
 
 bool selftest_log_empty(QStringView log)
 {
-    return log.contains(QLatin1String("No self-tests have been logged"))
-        || log.contains(QLatin1String("No Self-tests Logged"));
+    // One scan for what both wordings share: the reading of a whole log
+    // is as fast as with one wording.
+    const QStringView shared(u"elf-tests ");
+    const qsizetype before = 4; // "No s"
+    for (qsizetype at = log.indexOf(shared, before); at >= 0; at = log.indexOf(shared, at + 1)) {
+        const QStringView from = log.mid(at - before);
+        if (from.startsWith(QLatin1String("No self-tests have been logged"))
+            || from.startsWith(QLatin1String("No Self-tests Logged")))
+            return true;
+    }
+    return false;
 }
 
 bool selftest_log_running(QStringView log)

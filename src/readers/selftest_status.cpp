@@ -70,6 +70,8 @@ bool is_entry_line(QStringView line)
 // drive's words for a test that passed, which no row of the table reads.
 bool scsi_passed(QStringView line)
 {
+    if (!line.contains(QLatin1String("ground ")))
+        return false;
     static const QRegularExpression PASSED(
         QStringLiteral("^\\s*#\\s*\\d+\\s+(Background|Foreground)\\s+\\S+\\s+Completed\\s{2,}"));
     return PASSED.match(line.toString()).hasMatch();
