@@ -59,8 +59,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "util-linux, smartmontools, udisks2, sudo, qt6-qpa-plugins, libqt6sql6-sqlite")
-# A native Wayland window, and the colour glyphs of the self-test verdicts
-# (U+2705, U+274C), which the default fonts lack.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-color-emoji")
+# A native Wayland window, the colour glyphs of the self-test verdicts
+# (U+2705, U+274C), which the default fonts lack, and nvme-cli, which runs
+# NVMe self-tests where smartctl is older than 7.4 (Debian 12 has 7.3).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-noto-color-emoji, nvme-cli")
 
 include(CPack)

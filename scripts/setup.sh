@@ -7,7 +7,8 @@ PACKAGES=(
   # build
   cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
   # run: Qt platform plugins, the SQLite driver, the charts, a font, and the tools the window calls
-  qt6-qpa-plugins libqt6sql6-sqlite libqt6charts6 qt6-wayland fonts-dejavu-core fonts-noto-color-emoji util-linux smartmontools udisks2 sudo
+  # (nvme-cli for NVMe self-tests under smartctl 7.3)
+  qt6-qpa-plugins libqt6sql6-sqlite libqt6charts6 qt6-wayland fonts-dejavu-core fonts-noto-color-emoji util-linux smartmontools udisks2 sudo nvme-cli
   # test: real block devices, desktop file checks, the Debian package, fuzzing, the Prometheus file (promtool)
   fdisk e2fsprogs desktop-file-utils appstream dpkg-dev file clang-14 libclang-rt-14-dev prometheus
   # benchmarks and the screenshot: a virtual display and an X11 map watcher

@@ -40,24 +40,35 @@ bool banner_line(QStringView line)
     return start.startsWith(QLatin1String("smartctl ")) || start.startsWith(QLatin1String("Copyright (C)"));
 }
 
-// The major and minor number of "smartctl 7.3 ..." in the banner.
-std::optional<std::pair<int, int>> smartctl_version(QStringView answer)
+// "Self-test status: Short self-test in progress (16% completed)" of an NVMe
+// log: the text after the label, when it says a test runs.
+std::optional<QStringView> nvme_running_status(QStringView log)
 {
-    LineReader lines(answer);
+    const QLatin1String label("Self-test status:");
+    LineReader lines(log);
     QStringView line;
     while (lines.next(line)) {
         const QStringView start = trimmed_start(line);
-        if (!start.startsWith(QLatin1String("smartctl ")))
+        if (!start.startsWith(label))
             continue;
-        QStringView rest;
-        const std::optional<int> major = leading_number(start.mid(9), &rest);
-        if (!major || !rest.startsWith(u'.'))
-            return std::nullopt;
-        const std::optional<int> minor = leading_number(rest.mid(1));
-        if (!minor)
-            return std::nullopt;
-        return std::pair{*major, *minor};
+        const QStringView status = trimmed_end(trimmed_start(start.mid(label.size())));
+        if (!status.startsWith(QLatin1String("No ")) && status.contains(QLatin1String("self-test in progress")))
+            return status;
+        return std::nullopt;
     }
+    return std::nullopt;
+}
+
+// The kind of test a status or log entry names: "Short", "Extended" or
+// "Long", "Conveyance", letter case ignored.
+std::optional<QString> kind_named_in(QStringView text)
+{
+    if (find_caseless(text, u"short") >= 0)
+        return QStringLiteral("short");
+    if (find_caseless(text, u"extended") >= 0 || find_caseless(text, u"long") >= 0)
+        return QStringLiteral("long");
+    if (find_caseless(text, u"conveyance") >= 0)
+        return QStringLiteral("conveyance");
     return std::nullopt;
 }
 
@@ -87,11 +98,92 @@ std::optional<SelfTestExecution> read_selftest_execution(QStringView text)
 
 SelfTestStart read_selftest_start(QStringView answer)
 {
-    if (answer.contains(QLatin1String("Testing has begun")) || answer.contains(QLatin1String("Self-test has begun")))
+    if (answer.contains(QLatin1String("Testing has begun")) || answer.contains(QLatin1String("Self-test has begun"))
+        || answer.contains(QLatin1String("Background Self Test has begun")))
         return SelfTestStart::started;
     if (answer.contains(QLatin1String("Can't start self-test without aborting current test")))
         return SelfTestStart::already_running;
     return SelfTestStart::not_started;
+}
+
+bool selftest_stop_accepted(QStringView answer)
+{
+    return answer.contains(QLatin1String("Self-testing aborted!"))
+        || answer.contains(QLatin1String("Self-test aborted"))
+        || answer.contains(QLatin1String("Self Test returned without error"));
+}
+
+bool selftest_log_empty(QStringView log)
+{
+    // One scan for what both wordings share: the reading of a whole log
+    // is as fast as with one wording.
+    const QStringView shared(u"elf-tests ");
+    const qsizetype before = 4; // "No s"
+    for (qsizetype at = log.indexOf(shared, before); at >= 0; at = log.indexOf(shared, at + 1)) {
+        const QStringView from = log.mid(at - before);
+        if (from.startsWith(QLatin1String("No self-tests have been logged"))
+            || from.startsWith(QLatin1String("No Self-tests Logged")))
+            return true;
+    }
+    return false;
+}
+
+bool selftest_log_running(QStringView log)
+{
+    return log.contains(QLatin1String("In progress")) || log.contains(QLatin1String("Self test in progress"))
+        || nvme_running_status(log).has_value();
+}
+
+std::optional<int> selftest_log_done_percent(QStringView log)
+{
+    const std::optional<QStringView> status = nvme_running_status(log);
+    if (!status)
+        return std::nullopt;
+    const qsizetype open = status->lastIndexOf(u'(');
+    if (open < 0)
+        return std::nullopt;
+    QStringView rest;
+    const std::optional<int> done = leading_number(status->mid(open + 1), &rest);
+    if (!done || !rest.startsWith(QLatin1String("% completed")) || *done > 100)
+        return std::nullopt;
+    return done;
+}
+
+std::optional<QString> running_selftest_kind(QStringView log)
+{
+    if (const std::optional<QStringView> status = nvme_running_status(log))
+        return kind_named_in(*status);
+    LineReader lines(log);
+    QStringView line;
+    while (lines.next(line)) {
+        if (!trimmed_start(line).startsWith(u'#'))
+            continue;
+        // The newest entry: a running test is always the newest.
+        if (find_caseless(line, u"in progress") < 0)
+            return std::nullopt;
+        return kind_named_in(line);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> smartctl_version(QStringView answer)
+{
+    LineReader lines(answer);
+    QStringView line;
+    while (lines.next(line)) {
+        const QStringView start = trimmed_start(line);
+        if (!start.startsWith(QLatin1String("smartctl ")))
+            continue;
+        QStringView rest;
+        const std::optional<int> major = leading_number(start.mid(9), &rest);
+        if (!major || !rest.startsWith(u'.'))
+            return std::nullopt;
+        const std::optional<int> minor = leading_number(rest.mid(1));
+        if (!minor)
+            return std::nullopt;
+        return std::pair{*major, *minor};
+    }
+    return std::nullopt;
 }
 
 std::optional<int> selftest_wait_minutes(QStringView answer)
@@ -110,13 +202,8 @@ std::optional<int> selftest_wait_minutes(QStringView answer)
     return std::nullopt;
 }
 
-QString selftest_refusal_reason(QStringView answer, bool nvme)
+QString selftest_refusal_reason(QStringView answer)
 {
-    if (nvme) {
-        const auto version = smartctl_version(answer);
-        if (version && *version < std::pair{7, 4})
-            return QStringLiteral("NVMe self-tests need smartctl 7.4 or newer.");
-    }
     LineReader lines(answer);
     QStringView line;
     while (lines.next(line)) {

@@ -1,6 +1,9 @@
 #include "readers/selftest_status.h"
 
+#include "readers/selftest_progress.h"
 #include "readers/text_scan.h"
+
+#include <QRegularExpression>
 
 namespace vellora {
 
@@ -11,7 +14,6 @@ const QString FAIL = QStringLiteral("fail");
 const QString CAUTION = QStringLiteral("caution");
 const QString INFO = QStringLiteral("info");
 
-const QString NO_TESTS_LOGGED_MARK = QStringLiteral("No self-tests have been logged");
 const QString NO_COMPLETED_TESTS =
     QStringLiteral("No completed tests found. The test may still be running or logging is unsupported.");
 const QString STATUS_NOT_PARSED = QStringLiteral("Could not parse self-test status.");
@@ -64,6 +66,17 @@ bool is_entry_line(QStringView line)
     return i > digits_begin && i < line.size() && is_ascii_space(chars[i]);
 }
 
+// "# 1  Background short  Completed                   -     134 ...": a SCSI
+// drive's words for a test that passed, which no row of the table reads.
+bool scsi_passed(QStringView line)
+{
+    if (!line.contains(QLatin1String("ground ")))
+        return false;
+    static const QRegularExpression PASSED(
+        QStringLiteral("^\\s*#\\s*\\d+\\s+(Background|Foreground)\\s+\\S+\\s+Completed\\s{2,}"));
+    return PASSED.match(line.toString()).hasMatch();
+}
+
 // Blank lines are never entry lines, so they need no separate dropping.
 std::optional<QStringView> newest_entry_line(QStringView log_text)
 {
@@ -111,7 +124,9 @@ const QList<SelfTestStatusPattern> SELFTEST_STATUS_PATTERNS = {
 
 SelfTestVerdict parse_selftest_summary(const QString &log_text)
 {
-    if (log_text.isEmpty() || log_text.contains(NO_TESTS_LOGGED_MARK))
+    // An NVMe log says "No Self-tests Logged" where an ATA log says "No
+    // self-tests have been logged".
+    if (log_text.isEmpty() || selftest_log_empty(log_text))
         return {INFO, NO_COMPLETED_TESTS, std::nullopt};
 
     if (const auto newest = newest_entry_line(log_text)) {
@@ -119,6 +134,8 @@ SelfTestVerdict parse_selftest_summary(const QString &log_text)
             if (row.matches(*newest))
                 return {row.tag, row.msg, newest->toString()};
         }
+        if (scsi_passed(*newest))
+            return {SUCCESS, SELFTEST_STATUS_PATTERNS.first().msg, newest->toString()};
         return {INFO, STATUS_UNRECOGNIZED, newest->toString()};
     }
 

@@ -1,5 +1,8 @@
 #include "tools/selftest_wait.h"
 
+#include "readers/selftest_progress.h"
+
+#include <algorithm>
 #include <optional>
 
 namespace vellora {
@@ -16,10 +19,9 @@ bool same_old_entries(const QString &log, const QStringList &baseline_entries)
 
 bool selftest_log_settled(const QString &log_try, const QStringList &baseline_entries)
 {
-    // Exact letter case on purpose: an ATA entry reading "Self-test routine in
-    // progress" ends the wait and is reported as still running.
-    if (log_try.contains(QLatin1String("No self-tests have been logged"))
-        || log_try.contains(QLatin1String("In progress")))
+    // An ATA entry reading "Self-test routine in progress" ends the wait and
+    // is reported as still running.
+    if (selftest_log_empty(log_try) || selftest_log_running(log_try))
         return false;
     return !same_old_entries(log_try, baseline_entries);
 }
@@ -27,14 +29,25 @@ bool selftest_log_settled(const QString &log_try, const QStringList &baseline_en
 SelfTestResult wait_for_selftest_result(const QStringList &baseline_entries, std::chrono::milliseconds limit,
                                         std::chrono::milliseconds poll_interval, const SelfTestWaitSteps &steps)
 {
-    const auto deadline = steps.now() + limit;
+    auto deadline = steps.now() + limit;
     const auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
     std::optional<QString> log;
+    std::optional<int> last_done;
     while (steps.now() < deadline && !stopped()) {
         steps.sleep(poll_interval);
         if (stopped())
             break;
         QString log_try = steps.fetch_log();
+        if (steps.polled)
+            steps.polled(log_try);
+        // A test whose log shows it moving on (NVMe's percentage done) may
+        // take far longer than the limit: each step forward gives it the
+        // limit again.
+        if (const std::optional<int> done = selftest_log_done_percent(log_try)) {
+            if (last_done && *done > *last_done)
+                deadline = std::max(deadline, steps.now() + limit);
+            last_done = done;
+        }
         if (selftest_log_settled(log_try, baseline_entries)) {
             log = std::move(log_try);
             break;

@@ -22,6 +22,12 @@ void SelfTestPanel::start_smart_test(const QString &test_type)
 
 void SelfTestPanel::run_selftest_on(const QString &base, const QString &test_type)
 {
+    // One test per drive: a second would only share the first one's run.
+    if (testing_drives.contains(base)) {
+        status.tell(QStringLiteral("A self-test is already running on ") + base + QLatin1Char('.'));
+        return;
+    }
+    testing_drives.insert(base);
     emit output_replaced(QStringLiteral("Running ") + test_type + QStringLiteral(" SMART self-test on ") + base
                          + QStringLiteral("...\n"));
     // One shared pointer to the panel for every step: copying a QPointer into
@@ -40,9 +46,9 @@ void SelfTestPanel::run_selftest_on(const QString &base, const QString &test_typ
                 panel.show_selftest_not_started(base, test_type, reason);
             });
         },
-        [target, base, test_type, stop, row](const std::optional<QDateTime> &finish) {
-            post_to(*target, [base, test_type, stop, row, finish](SelfTestPanel &panel) {
-                *row = panel.add_selftest_row(base, test_type, finish, stop);
+        [target, base, stop, row](const QString &kind, const std::optional<QDateTime> &finish, SelfTestTool tool) {
+            post_to(*target, [base, kind, stop, row, finish, tool](SelfTestPanel &panel) {
+                *row = panel.add_selftest_row(base, kind, finish, tool, stop);
             });
         },
         [target, row](std::optional<int> remaining) {
@@ -51,17 +57,24 @@ void SelfTestPanel::run_selftest_on(const QString &base, const QString &test_typ
                     (*row)->show_remaining(remaining);
             });
         },
-        [target, base, test_type](const SelfTestResult &result) {
-            post_to(*target, [base, test_type, result](SelfTestPanel &panel) {
-                panel.update_analysis(base, test_type, result);
+        [target, row](const QDateTime &finish) {
+            post_to(*target, [row, finish](SelfTestPanel &) {
+                if (*row)
+                    (*row)->show_finish(finish);
             });
         },
+        [target, base](const QString &kind, const SelfTestResult &result) {
+            post_to(*target, [base, kind, result](SelfTestPanel &panel) { panel.update_analysis(base, kind, result); });
+        },
     };
-    std::thread([target, base, test_type, timing = timing, stop, row, posts] {
-        run_guarded("self-test", [&] { run_selftest(base, test_type, timing, stop, posts); });
+    std::thread([target, base, test_type, timing = timing, nvme = nvme_usable(), stop, row, posts] {
+        run_guarded("self-test", [&] { run_selftest(base, test_type, timing, nvme, stop, posts); });
         // Also after a failure that ended the worker early: a row must not
-        // outlive its test.
-        post_to(*target, [row](SelfTestPanel &) { delete row->data(); });
+        // outlive its test, nor the drive stay taken.
+        post_to(*target, [row, base](SelfTestPanel &panel) {
+            delete row->data();
+            panel.testing_drives.remove(base);
+        });
     }).detach();
 }
 
@@ -74,8 +87,8 @@ void SelfTestPanel::read_selftest_log(const QString &base)
 {
     status.run_in_background("view_selftest_log", log_button,
                              QStringLiteral("Reading the self-test log of ") + base + QStringLiteral("\u2026"),
-                             [this, base](const StatusSay &) -> UiStep {
-                                 const QString log = fetch_selftest_log(base);
+                             [this, base, nvme = nvme_usable()](const StatusSay &) -> UiStep {
+                                 const QString log = read_selftest_log_text(base, nvme);
                                  return [this, log] { emit output_replaced(log + QLatin1Char('\n')); };
                              });
 }

@@ -1,10 +1,12 @@
 #include "window/selftest_panel.h"
 
+#include "tools/nvme.h"
 #include "tools/selftest_follow.h"
 #include "window/ctrl_tab_focus.h"
 #include "window/guard.h"
 #include "window/pack_column.h"
 #include "window/selftest_progress_row.h"
+#include "window/selftest_worker.h"
 #include "window/styles.h"
 #include "window/view_text.h"
 #include "window/widget_making.h"
@@ -16,11 +18,13 @@
 
 namespace vellora {
 
-SelfTestPanel::SelfTestPanel(QWidget *window, StatusPanel &status, const SelfTestTiming &timing, FindDrive find_drive)
+SelfTestPanel::SelfTestPanel(QWidget *window, StatusPanel &status, const SelfTestTiming &timing,
+                             std::function<bool()> nvme_available, FindDrive find_drive)
     : QObject(window)
     , window(window)
     , status(status)
     , timing(timing)
+    , nvme_available(std::move(nvme_available))
     , find_drive(std::move(find_drive))
 {
     setObjectName(QStringLiteral("selftest_panel"));
@@ -91,36 +95,70 @@ const QTextDocument *SelfTestPanel::analysis_document() const
 void SelfTestPanel::clear_analysis()
 {
     analysis_box->clear();
+    drive_analysis.clear();
+    shown_drive.reset();
 }
 
-void SelfTestPanel::update_analysis(const QString &base, const QString &test_type, const SelfTestResult &result)
+void SelfTestPanel::show_drive(const QString &base)
 {
-    append_selftest_heading(base, test_type);
-    analysis_box->append_styled(result.verdict.msg + QLatin1Char('\n'), result.verdict.tag);
+    if (shown_drive == base)
+        return;
+    shown_drive = base;
+    analysis_box->clear();
+    for (const AnalysisPiece &piece : drive_analysis.value(base)) {
+        if (piece.in_pieces)
+            analysis_box->append_in_pieces(piece.text, piece.style);
+        else
+            analysis_box->append_styled(piece.text, piece.style);
+    }
+}
+
+void SelfTestPanel::append_for(const QString &base, const QString &text, const QString &style, bool in_pieces)
+{
+    drive_analysis[base] << AnalysisPiece{text, style, in_pieces};
+    if (shown_drive && *shown_drive != base)
+        return;
+    if (in_pieces)
+        analysis_box->append_in_pieces(text, style);
+    else
+        analysis_box->append_styled(text, style);
+}
+
+bool SelfTestPanel::nvme_usable() const
+{
+    return nvme_available ? nvme_available() : nvme_installed();
+}
+
+void SelfTestPanel::update_analysis(const QString &base, const QString &kind, const SelfTestResult &result)
+{
+    append_selftest_heading(base, kind);
+    append_for(base, result.verdict.msg + QLatin1Char('\n'), result.verdict.tag);
     if (result.verdict.latest_line)
-        analysis_box->append_styled(*result.verdict.latest_line + QLatin1Char('\n'));
-    analysis_box->append_in_pieces(QLatin1Char('\n') + result.log + QLatin1Char('\n'));
+        append_for(base, *result.verdict.latest_line + QLatin1Char('\n'));
+    append_for(base, QLatin1Char('\n') + result.log + QLatin1Char('\n'), QString(), true);
 }
 
-void SelfTestPanel::append_selftest_heading(const QString &base, const QString &test_type)
+void SelfTestPanel::append_selftest_heading(const QString &base, const QString &kind)
 {
-    analysis_box->append_styled(QStringLiteral("\n--- SELF-TEST LOG ---\n"));
-    analysis_box->append_styled(selftest_drive_line(base, test_type) + QLatin1Char('\n'));
+    append_for(base, QStringLiteral("\n--- SELF-TEST LOG ---\n"));
+    append_for(base, selftest_drive_line(base, kind) + QLatin1Char('\n'));
 }
 
-void SelfTestPanel::show_selftest_not_started(const QString &base, const QString &test_type, const QString &reason)
+void SelfTestPanel::show_selftest_not_started(const QString &base, const QString &kind, const QString &reason)
 {
-    append_selftest_heading(base, test_type);
-    analysis_box->append_styled(QStringLiteral("\u26A0\uFE0F The self-test did not start: ") + reason
-                                    + QLatin1Char('\n'),
-                                QStringLiteral("caution"));
+    append_selftest_heading(base, kind);
+    append_for(base, QStringLiteral("\u26A0\uFE0F The self-test did not start: ") + reason + QLatin1Char('\n'),
+               QStringLiteral("caution"));
 }
 
-SelfTestProgressRow *SelfTestPanel::add_selftest_row(const QString &base, const QString &test_type,
-                                                     const std::optional<QDateTime> &finish,
+SelfTestProgressRow *SelfTestPanel::add_selftest_row(const QString &base, const QString &kind,
+                                                     const std::optional<QDateTime> &finish, SelfTestTool tool,
                                                      const std::shared_ptr<SelfTestStop> &stop)
 {
-    auto *row = new SelfTestProgressRow(base, test_type, finish, [this, base, stop] { stop_smart_test(base, stop); });
+    auto *row = new SelfTestProgressRow(base, kind, finish);
+    const QPointer<SelfTestProgressRow> guarded(row);
+    connect(row, &SelfTestProgressRow::stop_pressed, this,
+            [this, base, tool, stop, guarded] { stop_smart_test(base, tool, stop, guarded); });
     selftest_progress_area->layout()->addWidget(row);
     return row;
 }

@@ -10,31 +10,49 @@
 
 namespace vellora {
 
-QString selftest_drive_line(const QString &device, const QString &test_type)
+QString selftest_drive_line(const QString &device, const QString &kind)
 {
-    return device + QStringLiteral(" \u2013 ") + test_type + QStringLiteral(" test");
+    return device + QStringLiteral(" \u2013 ")
+        + (kind.isEmpty() ? QStringLiteral("self-test") : kind + QStringLiteral(" test"));
 }
 
-SelfTestProgressRow::SelfTestProgressRow(const QString &device, const QString &test_type,
-                                         const std::optional<QDateTime> &finish, const std::function<void()> &on_stop,
-                                         QWidget *parent)
+QString selftest_finish_text(const QDateTime &finish, const QDateTime &now, const QLocale &locale)
+{
+    const QDateTime at = finish.toLocalTime();
+    const QString time = at.toString(QStringLiteral("HH:mm"));
+    const qint64 days = now.toLocalTime().date().daysTo(at.date());
+    if (days <= 0)
+        return QStringLiteral("about ") + time;
+    if (days == 1)
+        return QStringLiteral("about ") + time + QStringLiteral(" tomorrow");
+    return QStringLiteral("about ") + locale.dayName(at.date().dayOfWeek(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + time;
+}
+
+SelfTestProgressRow::SelfTestProgressRow(const QString &device, const QString &kind,
+                                         const std::optional<QDateTime> &finish, QWidget *parent)
     : QWidget(parent)
     , bar(new QProgressBar)
+    , ends(new QLabel)
+    , stop(new QPushButton(QStringLiteral("Stop")))
 {
     setObjectName(QStringLiteral("selftest_progress_row"));
-    auto *drive = new QLabel(selftest_drive_line(device, test_type));
+    auto *drive = new QLabel(selftest_drive_line(device, kind));
     drive->setObjectName(QStringLiteral("selftest_drive_label"));
     drive->setTextFormat(Qt::PlainText);
     bar->setObjectName(QStringLiteral("selftest_progress_bar"));
     bar->setAccessibleName(QStringLiteral("Self-test progress"));
     bar->setStyleSheet(progress_style_sheet(QGuiApplication::palette()));
     bar->setRange(0, 0);
-    auto *ends = new QLabel(finish ? QStringLiteral("about ") + finish->toLocalTime().toString(QStringLiteral("HH:mm"))
-                                   : QString());
     ends->setObjectName(QStringLiteral("selftest_finish_label"));
-    auto *stop = new QPushButton(QStringLiteral("Stop"));
+    if (finish)
+        show_finish(*finish);
     stop->setObjectName(QStringLiteral("selftest_stop_button"));
-    connect(stop, &QPushButton::clicked, this, on_stop);
+    // One stop request at a time: the drive answers before the next.
+    connect(stop, &QPushButton::clicked, this, [this] {
+        stop->setEnabled(false);
+        emit stop_pressed();
+    });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +70,16 @@ void SelfTestProgressRow::show_remaining(std::optional<int> remaining_percent)
     }
     bar->setRange(0, 100);
     bar->setValue(100 - *remaining_percent);
+}
+
+void SelfTestProgressRow::show_finish(const QDateTime &finish)
+{
+    ends->setText(selftest_finish_text(finish, QDateTime::currentDateTime()));
+}
+
+void SelfTestProgressRow::enable_stop()
+{
+    stop->setEnabled(true);
 }
 
 } // namespace vellora

@@ -100,6 +100,12 @@ void StatusPanel::end_busy(int id)
     show_busy_state();
 }
 
+void StatusPanel::tell(const QString &text)
+{
+    if (busy_actions.isEmpty())
+        status_line->setText(text);
+}
+
 // The newest running action speaks; the pointer stays busy while any runs.
 void StatusPanel::show_busy_state()
 {

@@ -40,6 +40,9 @@ public:
     void run_in_background(const char *where, QObject *control, const QString &status,
                            std::function<UiStep(const StatusSay &)> work);
 
+    // Puts a message in the status line until a background action speaks.
+    void tell(const QString &text);
+
     // Whether a background action of control runs.
     bool is_busy(const QObject *control) const;
 

@@ -29,6 +29,8 @@ struct SelfTestTiming {
 struct VelloraOptions {
     PathExists device_exists; // empty: whether the device node really exists
     SelfTestTiming selftest_timing;
+    // Whether nvme-cli's nvme can be run; empty: whether it is installed.
+    std::function<bool()> nvme_available;
     RunLimits run_limits;
     // Asks where to save a report, proposing a path; empty: nowhere. Empty
     // function: the file dialog.

@@ -29,7 +29,7 @@ void VelloraApp::_build_ui()
     volume_list = new VolumeList(this, *status_panel, options.device_exists);
     report_views = new ReportViews(this);
     selftest_panel = new SelfTestPanel(
-        this, *status_panel, options.selftest_timing,
+        this, *status_panel, options.selftest_timing, options.nvme_available,
         [this](const char *where, QObject *control, const std::function<void(const QString &)> &found) {
             volume_list->find_selected_drive(where, control, found);
         });
@@ -119,6 +119,12 @@ void VelloraApp::wire_panels()
     connect(volume_list, &VolumeList::report_ready, drive_history,
             [this](const QList<StyledLine> &, const DriveReport &report) {
                 drive_history->set_shown_drive(report.history.drive);
+            });
+    // The self-test results shown are those of the drive whose report is shown.
+    connect(volume_list, &VolumeList::report_ready, selftest_panel,
+            [this](const QList<StyledLine> &, const DriveReport &report) {
+                if (report.base)
+                    selftest_panel->show_drive(*report.base);
             });
     connect(volume_list, &VolumeList::history_moved, drive_history, &DriveHistoryActions::tell_history_moved);
     connect(volume_list, &VolumeList::problem_found, report_views, &ReportViews::append_output);

@@ -91,6 +91,8 @@ private slots:
                                                  << "qt6-wayland";
         QTest::newRow("verdict symbols") << "Recommends"
                                          << "fonts-noto-color-emoji";
+        QTest::newRow("NVMe self-tests under smartctl 7.3") << "Recommends"
+                                                            << "nvme-cli";
     }
 
     void control_names_dependencies()

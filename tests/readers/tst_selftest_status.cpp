@@ -140,6 +140,13 @@ void TestSelftestStatus::rules_data()
                                          << OptionalLine(entry(1, "Self-test routine in progress"));
     QTest::newRow("unrecognised status") << HEADING + entry(1, "Completed: servo/seek failure") << "info"
                                          << UNRECOGNIZED << OptionalLine(entry(1, "Completed: servo/seek failure"));
+    // A SCSI drive says "Completed" alone for a test that passed.
+    const QString sas_passed =
+        QStringLiteral("# 1  Background short  Completed                   -     134                 - [-   -    -]");
+    const QString sas_segment =
+        QStringLiteral("# 1  Background long   Completed, segment failed   3     134          123456 [0x3 0x11 0x0]");
+    QTest::newRow("SAS passed") << sas_passed + u'\n' << "success" << COMPLETED << OptionalLine(sas_passed);
+    QTest::newRow("SAS segment failed") << sas_segment + u'\n' << "info" << UNRECOGNIZED << OptionalLine(sas_segment);
     QTest::newRow("earlier row wins") << HEADING + entry(1, "Aborted, Interrupted") << "caution" << ABORTED
                                       << OptionalLine(entry(1, "Aborted, Interrupted"));
     QTest::newRow("any letter case") << HEADING + entry(1, "COMPLETED WITHOUT ERROR") << "success" << COMPLETED
@@ -227,8 +234,8 @@ void TestSelftestStatus::real_logs_data()
                                  "     -   -   -    -");
     QTest::newRow("NVMe log that cannot be read")
         << fixture_text("selftest-nvme-log-read-failed.txt") << "info" << NOT_PARSED << none;
-    // "Self-test status: No self-test in progress" holds "in progress".
-    QTest::newRow("NVMe without tests") << fixture_text("selftest-nvme-none-logged.txt") << "info" << IN_PROGRESS
+    // NVMe's words for an empty log, above a status line that says no test runs.
+    QTest::newRow("NVMe without tests") << fixture_text("selftest-nvme-none-logged.txt") << "info" << NO_COMPLETED_TESTS
                                         << none;
     QTest::newRow("heading only") << fixture_text("selftest-heading-only.txt") << "info" << NOT_PARSED << none;
 

@@ -18,6 +18,25 @@ const QString NEW_LINE =
 const QString NEW_ENTRY = HEADING + NEW_LINE
     + QStringLiteral("\n# 2  Short offline       Completed without error       00%        80         -\n");
 const QString READ_FAILURE = QStringLiteral("❌ Test failed – read failure detected.");
+// An NVMe drive's log through smartctl 7.4 and newer: its status line, then
+// its entries or "No Self-tests Logged".
+const QString NVME_HEADING = QStringLiteral(
+    "Num  Test_Description  Status                       Power_on_Hours  Failing_LBA  NSID Seg SCT Code\n");
+const QString NVME_OLD_LINE = QStringLiteral(
+    " 0   Short             Completed without error               16682            -     1   -   -    -");
+const QString NVME_NEW_LINE = QStringLiteral(
+    " 0   Short             Completed without error               16683            -     1   -   -    -");
+QString nvme_log(const QString &status, const QStringList &lines)
+{
+    return QStringLiteral("Self-test Log (NVMe Log 0x06)\nSelf-test status: ") + status + QLatin1Char('\n')
+        + (lines.isEmpty() ? QStringLiteral("No Self-tests Logged\n") : NVME_HEADING + lines.join('\n') + '\n');
+}
+QString nvme_running(int done, const QStringList &lines)
+{
+    return nvme_log(QStringLiteral("Short self-test in progress (%1% completed)").arg(done), lines);
+}
+const QString NVME_IDLE = QStringLiteral("No self-test in progress");
+const QString PASSED = QStringLiteral("\u2705 Test completed without error.");
 const QString NO_NEW_RESULT =
     QStringLiteral("No completed tests found. The test may still be running or logging is unsupported.");
 
@@ -30,6 +49,7 @@ struct ScriptedDrive {
     int fetches = 0;
     int sleeps = 0;
     int stopped_after_sleeps = -1; // -1: never stopped
+    QStringList polled;
 
     SelfTestWaitSteps steps()
     {
@@ -46,6 +66,7 @@ struct ScriptedDrive {
             },
             [this] { return clock; },
             [this] { return stopped_after_sleeps >= 0 && sleeps >= stopped_after_sleeps; },
+            [this](const QString &log) { polled << log; },
         };
     }
 };
@@ -100,6 +121,22 @@ void TestSelfTestWait::waits_and_fetches_data()
     QTest::newRow("capitalised In progress keeps polling")
         << 90 << 0 << NONE_LOGGED << QStringList{QStringLiteral("Self-test status: In progress"), NEW_ENTRY} << 2 << 2
         << NEW_ENTRY << READ_FAILURE << NEW_LINE;
+    // NVMe: an empty log is not settled while the status says the test runs...
+    QTest::newRow("NVMe first test") << 90 << 0 << nvme_log(NVME_IDLE, {})
+                                     << QStringList{nvme_running(0, {}), nvme_running(16, {}),
+                                                    nvme_log(NVME_IDLE, {NVME_NEW_LINE})}
+                                     << 3 << 3 << nvme_log(NVME_IDLE, {NVME_NEW_LINE}) << PASSED << NVME_NEW_LINE;
+    // ...and a test whose percentage moves on is followed past the limit.
+    QTest::newRow("NVMe test longer than the limit")
+        << 30 << 0 << nvme_log(NVME_IDLE, {NVME_OLD_LINE})
+        << QStringList{nvme_running(10, {NVME_OLD_LINE}), nvme_running(30, {NVME_OLD_LINE}),
+                       nvme_running(50, {NVME_OLD_LINE}), nvme_running(70, {NVME_OLD_LINE}),
+                       nvme_running(90, {NVME_OLD_LINE}), nvme_log(NVME_IDLE, {NVME_NEW_LINE, NVME_OLD_LINE})}
+        << 6 << 6 << nvme_log(NVME_IDLE, {NVME_NEW_LINE, NVME_OLD_LINE}) << PASSED << NVME_NEW_LINE;
+    // A percentage that stands still gets no more time.
+    QTest::newRow("NVMe test standing still")
+        << 30 << 0 << nvme_log(NVME_IDLE, {NVME_OLD_LINE}) << QStringList{nvme_running(10, {NVME_OLD_LINE})} << 3 << 4
+        << nvme_running(10, {NVME_OLD_LINE}) << NO_NEW_RESULT << QString();
     // A fetch that failed has no entries to compare: it ends the wait as it is.
     QTest::newRow("timed-out fetch ends the wait")
         << 90 << 0 << OLD_ENTRIES << QStringList{QStringLiteral("Root task timed out.")} << 1 << 1
@@ -124,6 +161,7 @@ void TestSelfTestWait::waits_and_fetches()
     QTEST(result.log, "log");
     QTEST(result.verdict.msg, "msg");
     QTEST(result.verdict.latest_line.value_or(QString()), "line");
+    QCOMPARE(drive.polled.size(), drive.sleeps);
 }
 
 // Stopped during the second sleep of a long wait: no poll after it, only the

@@ -46,12 +46,14 @@ int main(int argc, char **argv)
         for (int n = 0; n < REPORTS; ++n)
             volumes_box->setCurrentRow(n);
         // The button is off while its drive lookup runs: each test is
-        // started once the button is back.
+        // started once the button is back, on a drive of its own (a drive
+        // runs one test at a time).
         auto *long_button = app.findChild<QPushButton *>(QStringLiteral("long_button"));
         const auto started = std::make_shared<int>(0);
         auto *watch = new QTimer(&app);
-        QObject::connect(watch, &QTimer::timeout, &app, [&app, watch, long_button, started] {
+        QObject::connect(watch, &QTimer::timeout, &app, [&app, watch, volumes_box, long_button, started] {
             if (*started < SELFTESTS && long_button->isEnabled()) {
+                volumes_box->setCurrentRow(REPORTS - 1 - *started);
                 long_button->click();
                 ++*started;
             }

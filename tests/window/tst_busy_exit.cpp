@@ -72,7 +72,7 @@ void TestBusyExit::closing_ends_the_process_while_workers_wait()
         }
     };
     const bool closing = out.contains("closing");
-    // Every worker is now waiting: ten on smartctl, two on their first poll 10 s away.
+    // Every worker is now waiting: the reports on smartctl, two tests on their first poll 10 s away.
     const bool ended = closing && driver.waitForFinished(8000);
     if (!ended) {
         driver.kill();

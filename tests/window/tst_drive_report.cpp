@@ -346,7 +346,10 @@ void TestDriveReport::selection_fills_both_views()
     QCOMPARE(smart_box->toPlainText(), expected_smart);
     QCOMPARE(line_styles(smart_box), summary_styles + plain_lines(raw));
     QCOMPARE(output_box->toPlainText(), output);
-    QCOMPARE(analysis_box->toPlainText(), QStringLiteral("earlier verdict"));
+    // The analysis view holds the self-test results of the drive shown: none
+    // of this one's yet. A report that found no drive leaves it as it was.
+    const bool no_drive = QLatin1String(QTest::currentDataTag()) == QLatin1String("no device");
+    QCOMPARE(analysis_box->toPlainText(), no_drive ? QStringLiteral("earlier verdict") : QString());
     QCOMPARE(tools.call_count("sudo"), sudo_calls);
     if (sudo_calls > 0) {
         QCOMPARE(tools.args("lsblk", tools.call_count("lsblk")),
