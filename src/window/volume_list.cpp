@@ -64,6 +64,8 @@ QList<QWidget *> VolumeList::place(PackColumn &column)
         selection_just_changed = true;
         QMetaObject::invokeMethod(
             this, [this] { selection_just_changed = false; }, Qt::QueuedConnection);
+        if (!volumes_box->selectedItems().isEmpty())
+            emit volume_chosen();
         on_volume_select();
     });
     on(volumes_box, &QListWidget::itemPressed, this, "on_volume_press", [this] { on_volume_press(); });
@@ -109,6 +111,12 @@ void VolumeList::show_volumes(const VolumeProbe &probe)
         emit problem_found(QStringLiteral("Error listing volumes: ") + problem + QLatin1Char('\n'));
     if (failure)
         emit problem_found(QStringLiteral("Error listing volumes: ") + failure_text(failure) + QLatin1Char('\n'));
+}
+
+void VolumeList::clear_selection()
+{
+    ++selection_serial;
+    volumes_box->clearSelection();
 }
 
 QString VolumeList::selected_line() const
