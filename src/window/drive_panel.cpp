@@ -163,17 +163,17 @@ void DrivePanel::take_reading(const QString &path, const DriveCheck &check)
     model->change_row(model->row_of(path), [&](DriveRow &row) { take_check(row, check); });
 }
 
-void DrivePanel::check_all()
+void DrivePanel::check_all(const std::function<void()> &then)
 {
     QStringList targets;
     for (const DriveRow &row : model->rows()) {
         if (!row.drive.is_virtual)
             targets.append(row.drive.path);
     }
-    if (targets.isEmpty())
-        return;
-    if (sudo_password().isEmpty()) {
+    if (targets.isEmpty() || sudo_password().isEmpty()) {
         mark_readable_rows(RowState::needs_password);
+        if (then)
+            then();
         return;
     }
     mark_readable_rows(RowState::reading);
@@ -183,7 +183,7 @@ void DrivePanel::check_all()
     settings.wake = false;
     // Never joined, like every worker of the window; the round's own readers
     // are joined by the round.
-    std::thread([self = QPointer<DrivePanel>(this), targets, settings] {
+    std::thread([self = QPointer<DrivePanel>(this), targets, settings, then] {
         run_guarded("drive round", [&] {
             run_drive_round(targets.size(), [&](qsizetype i) {
                 const DriveCheck check = check_disk(targets.at(i), settings);
@@ -195,8 +195,10 @@ void DrivePanel::check_all()
                     });
                     return false;
                 }
-                post_to(self, [path = targets.at(i), check](DrivePanel &panel) {
+                post_to(self, [path = targets.at(i), check, then = i == 0 ? then : nullptr](DrivePanel &panel) {
                     panel.take_reading(path, check);
+                    if (then)
+                        then();
                     if (!check.history.moved_aside.isEmpty())
                         emit panel.history_moved(check.history.moved_aside);
                 });

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QListView;
 class QMenu;
@@ -55,7 +57,10 @@ public:
     void refresh_drives();
     // Reads every listed drive that is not virtual, none woken: the first
     // alone, then at most four at a time. Without a password nothing is read.
-    void check_all();
+    // then runs on the UI thread once sudo accepted the password for the
+    // first drive, or at once when there is nothing to read; never after a
+    // refusal, so that it starts no further sudo with that password.
+    void check_all(const std::function<void()> &then = {});
     // Reads the drive of row, waking it, and shows its report.
     void check_now(int row);
 

@@ -123,9 +123,11 @@ void VelloraApp::_build_ui()
 void VelloraApp::wire_panels()
 {
     // A report asked for before had no password to work with.
-    connect(password_row, &PasswordRow::password_saved, volume_list, &VolumeList::on_volume_select);
-    // One password reads every drive.
-    on(password_row, &PasswordRow::password_saved, this, "check_all_drives", [this] { check_all_drives(); });
+    // One password reads every drive; the report asked for before, which had
+    // no password to work with, follows once sudo took the password, so a
+    // wrong one is tried once.
+    on(password_row, &PasswordRow::password_saved, this, "check_all_drives",
+       [this] { drive_panel->check_all([this] { volume_list->on_volume_select(); }); });
 
     // The newest choice wins, of a volume or of a drive; a volume's report
     // shows its drive's row as selected.

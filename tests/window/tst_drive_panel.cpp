@@ -314,6 +314,37 @@ private slots:
         QCOMPARE(tools.call_count("sudo"), 1);
     }
 
+    // With a volume selected, its report waits for sudo to take the
+    // password: a wrong one is still tried once, a right one brings it.
+    void selected_volume_waits_for_the_password_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("refused") << "wrong" << 0;
+        QTest::newRow("accepted") << "right" << 1;
+    }
+
+    void selected_volume_waits_for_the_password()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, reports);
+        FakeTools tools;
+        fake_drives(tools);
+        tools.accept_password("right");
+        VelloraApp app(fake_nodes());
+        auto *output_box = widget<QTextEdit>(app, "output_box");
+        widget<QListWidget>(app, "volumes_box")->setCurrentRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith("Drive info for /dev/sda:"), 20000);
+        output_box->clear();
+        save_password(app, password);
+        QTRY_VERIFY_WITH_TIMEOUT(!state_of(app, 2).startsWith(u"Reading"_qs), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(output_box->toPlainText().startsWith("Drive info for /dev/sda:") ? 1 : 0, reports,
+                                  20000);
+        QTest::qWait(300);
+        if (!reports)
+            QCOMPARE(tools.call_count("sudo"), 1);
+    }
+
     void check_all_drives_follows_refresh_in_the_menu()
     {
         FakeTools tools;
