@@ -9,7 +9,6 @@
 #include "window/pack_column.h"
 #include "window/posting.h"
 #include "window/status_panel.h"
-#include "window/widget_making.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -72,15 +71,13 @@ DrivePanel::DrivePanel(QWidget *window, StatusPanel &status, PathExists device_e
 
 QList<QWidget *> DrivePanel::place(PackColumn &column)
 {
-    auto *drives_label = bold_label(QStringLiteral("All Drives"), 11);
-    column.add_fixed(drives_label);
     model = new DriveListModel(this);
     drives_view = new QListView;
     drives_view->setObjectName(QStringLiteral("drives_view"));
     // One tile high, scrolling sideways: the views below keep their height.
     drives_view->setFlow(QListView::LeftToRight);
     drives_view->setWrapping(false);
-    drives_view->setSpacing(4);
+    drives_view->setSpacing(2);
     drives_view->setUniformItemSizes(false);
     drives_view->setSelectionMode(QAbstractItemView::SingleSelection);
     drives_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -88,12 +85,13 @@ QList<QWidget *> DrivePanel::place(PackColumn &column)
     drives_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     drives_view->setContextMenuPolicy(Qt::CustomContextMenu);
     drives_view->setModel(model);
-    drives_view->setAccessibleName(drives_label->text());
+    // The tiles name themselves; no heading, so that a small window keeps
+    // room for the views.
+    drives_view->setAccessibleName(QStringLiteral("All drives"));
     model->set_palette(drives_view->palette());
-    const int tile = 2 * drives_view->fontMetrics().lineSpacing() + 16;
+    const int tile = 2 * drives_view->fontMetrics().lineSpacing() + 8;
     drives_view->setFixedHeight(tile + drives_view->horizontalScrollBar()->sizeHint().height()
                                 + 2 * drives_view->frameWidth());
-    drives_label->setBuddy(drives_view);
     column.add_fixed(drives_view);
 
     drives_problem = new QLabel;
@@ -134,7 +132,9 @@ void DrivePanel::show_drives(const DriveListing &listing)
     if (model->row_of(chosen) < 0)
         chosen.clear();
     drives_problem->setText(QStringLiteral("Could not list drives: %1").arg(listing.list.error));
+    // The one line takes the strip's place.
     drives_problem->setVisible(!listing.list.error.isEmpty());
+    drives_view->setVisible(listing.list.error.isEmpty());
 }
 
 void DrivePanel::refresh_drives()

@@ -54,10 +54,11 @@ QList<QWidget *> VolumeList::place(PackColumn &column)
     volumes_box->setFont(fixed_font(11));
     volumes_box->setSelectionMode(QAbstractItemView::SingleSelection);
     volumes_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    volumes_box->setFixedHeight(list_height(volumes_box, 4));
+    // 4 lines while there is room; down to 2 in a small window.
+    volumes_box->setMinimumHeight(list_height(volumes_box, 2));
     volumes_box->setAccessibleName(spoken(volumes_label));
     volumes_label->setBuddy(volumes_box);
-    column.add_fixed(volumes_box);
+    column.add_yielding(volumes_box, list_height(volumes_box, 4));
     column.add_gap(5);
 
     on(volumes_box, &QListWidget::itemSelectionChanged, this, "on_volume_select", [this] {

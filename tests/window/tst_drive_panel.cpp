@@ -256,6 +256,28 @@ private slots:
         QCOMPARE(tools.call_count("smartctl"), 0);
     }
 
+    // The strip sits between the Options menu and the volumes, in the tab
+    // order too, and a small window still keeps the SMART view's 8 lines.
+    void strip_in_a_small_window()
+    {
+        FakeTools tools;
+        fake_drives(tools);
+        VelloraApp app(fake_nodes());
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        drives_view(app)->setFocus();
+        QTest::keyClick(drives_view(app), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), widget<QListWidget>(app, "volumes_box"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), drives_view(app));
+        app.resize(800, 600);
+        QTRY_COMPARE(app.size(), QSize(800, 600));
+        auto *smart_box = widget<QTextEdit>(app, "smart_box");
+        QVERIFY(smart_box->height() >= 8 * smart_box->fontMetrics().lineSpacing());
+        QVERIFY(drives_view(app)->height() >= 2 * drives_view(app)->fontMetrics().lineSpacing());
+        QVERIFY(drives_view(app)->geometry().bottom() < widget<QListWidget>(app, "volumes_box")->geometry().top());
+    }
+
     void listing_failure_leaves_the_volumes()
     {
         FakeTools tools;
@@ -265,6 +287,7 @@ private slots:
         QVERIFY(row_texts(app).isEmpty());
         auto *problem = widget<QLabel>(app, "drives_problem");
         QVERIFY(!problem->isHidden());
+        QVERIFY(drives_view(app)->isHidden());
         QCOMPARE(problem->text(), "Could not list drives: lsblk: unknown column: SUBSYSTEMS");
         QCOMPARE(problem->textFormat(), Qt::PlainText);
         QCOMPARE(vellora::test::shown_lines(app).size(), 1);
