@@ -135,6 +135,16 @@ void DrivePanel::show_drives(const DriveListing &listing)
     // The one line takes the strip's place.
     drives_problem->setVisible(!listing.list.error.isEmpty());
     drives_view->setVisible(listing.list.error.isEmpty());
+
+    // Drives that came since the last round are read with the password that
+    // round used, unless sudo refused it.
+    QStringList unread;
+    for (const DriveRow &row : model->rows()) {
+        if (row.state == RowState::needs_password)
+            unread.append(row.drive.path);
+    }
+    if (!unread.isEmpty() && !sudo_password().isEmpty() && !password_refused_seen && round_started)
+        read_round(unread, {});
 }
 
 void DrivePanel::refresh_drives()
@@ -146,14 +156,15 @@ void DrivePanel::refresh_drives()
                              });
 }
 
-void DrivePanel::mark_readable_rows(RowState state, const QString &reason)
+void DrivePanel::mark_readable_rows(RowState state, const QString &reason, const QStringList &only)
 {
     for (int row = 0; row < model->rows().size(); ++row) {
-        if (model->rows().at(row).drive.is_virtual)
+        const ListedDrive &drive = model->rows().at(row).drive;
+        if (drive.is_virtual || (!only.isEmpty() && !only.contains(drive.path)))
             continue;
-        model->change_row(row, [&](DriveRow &drive) {
-            drive.state = state;
-            drive.reason = reason;
+        model->change_row(row, [&](DriveRow &changed) {
+            changed.state = state;
+            changed.reason = reason;
         });
     }
 }
@@ -170,13 +181,20 @@ void DrivePanel::check_all(const std::function<void()> &then)
         if (!row.drive.is_virtual)
             targets.append(row.drive.path);
     }
+    password_refused_seen = false;
+    round_started = true;
+    read_round(targets, then);
+}
+
+void DrivePanel::read_round(const QStringList &targets, const std::function<void()> &then)
+{
     if (targets.isEmpty() || sudo_password().isEmpty()) {
-        mark_readable_rows(RowState::needs_password);
+        mark_readable_rows(RowState::needs_password, {}, targets);
         if (then)
             then();
         return;
     }
-    mark_readable_rows(RowState::reading);
+    mark_readable_rows(RowState::reading, {}, targets);
     CheckSettings settings;
     settings.device_exists = device_exists;
     settings.history_path = history_file_path();
@@ -191,6 +209,7 @@ void DrivePanel::check_all(const std::function<void()> &then)
                 // refusal of the first ends the round.
                 if (password_refused(check.report)) {
                     post_to(self, [](DrivePanel &panel) {
+                        panel.password_refused_seen = true;
                         panel.mark_readable_rows(RowState::unreadable, PASSWORD_NOT_ACCEPTED);
                     });
                     return false;

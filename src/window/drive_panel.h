@@ -91,8 +91,11 @@ private:
     void on_activated(const QModelIndex &index);
     void select_quietly(int row);
     int selected_row() const;
-    // Every row that is not virtual in the given state.
-    void mark_readable_rows(RowState state, const QString &reason = {});
+    // Reads the drives at targets in one round (check_all).
+    void read_round(const QStringList &targets, const std::function<void()> &then);
+    // Every row that is not virtual (of only those at the paths in only,
+    // when given) in the given state.
+    void mark_readable_rows(RowState state, const QString &reason = {}, const QStringList &only = {});
     void take_reading(const QString &path, const DriveCheck &check);
 
     QWidget *window;
@@ -108,6 +111,11 @@ private:
     quint64 selection_serial = 0;
     // Set while the panel itself changes the selection.
     bool selecting_quietly = false;
+    // Whether a round read the drives with the saved password, and whether
+    // sudo refused it: drives listed later are read only after a round that
+    // was not refused.
+    bool round_started = false;
+    bool password_refused_seen = false;
 };
 
 } // namespace vellora

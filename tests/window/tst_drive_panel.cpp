@@ -471,14 +471,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(output_box->toPlainText().startsWith("Drive info for /dev/nvme0n1:"), 20000);
     }
 
-    // Refresh Drives lists the drives again: a plugged-in one appears and the
-    // selected row stays selected.
+    // Refresh Drives lists the drives again: a plugged-in one appears, read
+    // with the password the round used, and the selected row stays selected.
     void plugged_drive_appears_on_refresh()
     {
         FakeTools tools;
         fake_drives(tools);
+        tools.write_file("report.sdc", fixture("smartctl/report-ata-hdd-mid-life.txt"));
         VelloraApp app(fake_nodes());
-        vellora::set_sudo_password(PASSWORD);
+        save_password(app, PASSWORD);
+        QTRY_VERIFY_WITH_TIMEOUT(state_of(app, 2).startsWith("Replace"), 20000);
         select_row(app, 2);
         QTRY_VERIFY_WITH_TIMEOUT(!state_of(app, 2).startsWith("Reading"), 20000);
         QByteArray more = FOUR_DRIVES;
@@ -486,10 +488,12 @@ private slots:
         tools.write_file("drives.json", more);
         action(app, "refresh_action")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(row_texts(app).size(), 5, 20000);
-        QCOMPARE(row_texts(app).last(),
-                 u"/dev/sdc \u2013 Backup \u2013 4 TB\nEnter the password to read its health."_qs);
         QCOMPARE(drives_view(app)->selectionModel()->selectedIndexes().value(0).row(), 2);
         QVERIFY(state_of(app, 2).startsWith("Replace"));
+        QTRY_COMPARE_WITH_TIMEOUT(row_texts(app).last(),
+                                  u"/dev/sdc \u2013 Backup \u2013 4 TB\nGood \u2013 36 \u00B0C"_qs, 20000);
+        // The others were not read again.
+        QCOMPARE(smartctl_calls(tools, "/dev/sda").size(), 1);
     }
 };
 
