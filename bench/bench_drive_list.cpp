@@ -115,16 +115,18 @@ struct Round {
     qint64 longest_gap_ms = 0;
 };
 
-// Check All Drives over count drives; the time until every row is read and
-// the longest gap between two turns of the event loop meanwhile.
-Round time_round(VelloraApp &app, const StandIns &tools, int count)
+// Check All Drives over count drives in a new window; the time until every
+// row is read and the longest gap between two turns of the event loop
+// meanwhile.
+Round time_round(const StandIns &tools, int count)
 {
     tools.write(QStringLiteral("drives.json"), drives_json(count));
-    app.findChild<QAction *>(QStringLiteral("refresh_action"))->trigger();
-    QElapsedTimer wait;
-    wait.start();
-    while (rows(app)->rowCount() != count && wait.elapsed() < 10'000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    vellora::VelloraOptions options;
+    options.device_exists = [](const QString &) { return true; };
+    VelloraApp app(options);
+    app.resize(850, 760);
+    app.show();
+    QApplication::processEvents();
 
     Round round;
     QElapsedTimer since_turn;
@@ -144,8 +146,15 @@ Round time_round(VelloraApp &app, const StandIns &tools, int count)
 }
 
 // From lsblk's answer of count drives in hand to their rows painted.
-double time_listing(VelloraApp &app, int count)
+double time_listing(const StandIns &tools, int count)
 {
+    tools.write(QStringLiteral("drives.json"), drives_json(1));
+    vellora::VelloraOptions options;
+    options.device_exists = [](const QString &) { return true; };
+    VelloraApp app(options);
+    app.resize(850, 760);
+    app.show();
+    QApplication::processEvents();
     auto *panel = app.findChild<vellora::DrivePanel *>(QStringLiteral("drive_panel"));
     const QByteArray json = drives_json(count);
     QElapsedTimer clock;
@@ -165,23 +174,17 @@ int main(int argc, char **argv)
     QApplication qt(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     StandIns tools;
-    tools.write(QStringLiteral("drives.json"), drives_json(1));
     vellora::set_sudo_password(QStringLiteral("pw"));
-    vellora::VelloraOptions options;
-    options.device_exists = [](const QString &) { return true; };
-    VelloraApp app(options);
-    app.resize(850, 760);
-    app.show();
 
     std::vector<double> round_8, gaps_8, listing_64, round_64, gaps_64;
     for (int run = 0; run < runs; ++run) {
         tools.write(QStringLiteral("smartctl-delay"), "1");
-        const Round eight = time_round(app, tools, 8);
+        const Round eight = time_round(tools, 8);
         round_8.push_back(eight.seconds * 1000);
         gaps_8.push_back(double(eight.longest_gap_ms));
-        listing_64.push_back(time_listing(app, 64));
+        listing_64.push_back(time_listing(tools, 64));
         tools.write(QStringLiteral("smartctl-delay"), "0.05");
-        const Round many = time_round(app, tools, 64);
+        const Round many = time_round(tools, 64);
         round_64.push_back(many.seconds * 1000);
         gaps_64.push_back(double(many.longest_gap_ms));
     }

@@ -43,7 +43,8 @@ DriveRow row_for(const ListedDrive &drive, const QStringList &mount_points, cons
         return row;
     }
     for (const DriveRow &old : before) {
-        if (old.drive.path == drive.path && old.drive.serial == drive.serial && old.state != RowState::reading) {
+        // A reading on its way finds its row by the path, and lands here.
+        if (old.drive.path == drive.path && old.drive.serial == drive.serial) {
             row.state = old.state;
             row.level = old.level;
             row.temperature = old.temperature;
