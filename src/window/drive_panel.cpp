@@ -310,11 +310,15 @@ void DrivePanel::check_now(int row)
 
 void DrivePanel::show_context_menu(const QPoint &pos)
 {
-    const QModelIndex index = drives_view->indexAt(pos);
+    // From the Menu key the point may lie beside every tile: the current one counts.
+    QModelIndex index = drives_view->indexAt(pos);
+    if (!index.isValid())
+        index = drives_view->currentIndex();
     if (!index.isValid() || model->rows().at(index.row()).drive.is_virtual)
         return;
     select_quietly(index.row());
-    drive_menu->popup(drives_view->viewport()->mapToGlobal(pos));
+    const QPoint at = drives_view->visualRect(index).contains(pos) ? pos : drives_view->visualRect(index).center();
+    drive_menu->popup(drives_view->viewport()->mapToGlobal(at));
 }
 
 void DrivePanel::on_activated(const QModelIndex &index)
