@@ -6,7 +6,9 @@
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
 #include "tools/password_store.h"
+#include "window/contrast.h"
 #include "window/drive_rows.h"
+#include "window/styles.h"
 #include "window/vellora_app.h"
 #include "window_access.h"
 
@@ -233,6 +235,46 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(QString, words);
         QCOMPARE(vellora::size_words(bytes), words);
+    }
+
+    // The level's colour is the verdict colour of the view's palette: the
+    // light one on a light palette, a readable light variant on a dark one.
+    void row_colours_follow_the_palette_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("light");
+        QTest::newRow("good") << int(vellora::DriveLevel::good) << "#156d22";
+        QTest::newRow("watch") << int(vellora::DriveLevel::watch) << "#8a6d00";
+        QTest::newRow("replace") << int(vellora::DriveLevel::replace) << "#a31212";
+        QTest::newRow("unknown: the view's own") << int(vellora::DriveLevel::unknown) << "";
+    }
+
+    void row_colours_follow_the_palette()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, light);
+        vellora::DriveListModel model;
+        DriveRow row;
+        row.drive.path = "/dev/sda";
+        row.state = RowState::read;
+        row.level = vellora::DriveLevel(level);
+        model.set_rows({row});
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor("#efefef"));
+        palette.setColor(QPalette::Base, QColor("#ffffff"));
+        model.set_palette(palette);
+        const QVariant shown = model.index(0).data(Qt::ForegroundRole);
+        if (light.isEmpty()) {
+            QVERIFY(!shown.isValid());
+            return;
+        }
+        QCOMPARE(shown.value<QBrush>().color(), QColor(light));
+        palette.setColor(QPalette::Window, QColor("#353535"));
+        palette.setColor(QPalette::Base, QColor("#2a2a2a"));
+        model.set_palette(palette);
+        const QColor dark = model.index(0).data(Qt::ForegroundRole).value<QBrush>().color();
+        QVERIFY2(vellora::contrast_ratio(dark, palette.color(QPalette::Base)) >= vellora::VERDICT_CONTRAST,
+                 qPrintable(dark.name()));
     }
 
     // Every listed drive, mounted or not, before a password; the tooltip
