@@ -32,7 +32,7 @@ trap cleanup EXIT
 echo "bench: building in $build" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLORA_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target vellora bench_readers bench_startup bench_minimal_window \
-    bench_drive_report bench_volume_list bench_stalls bench_history >/dev/null
+    bench_drive_report bench_volume_list bench_stalls bench_history bench_drive_list >/dev/null
 
 # Xvfb says which display it took once it is ready for clients; -noreset
 # keeps it from resetting, and refusing clients, whenever the last one leaves.
@@ -60,6 +60,8 @@ echo "bench: event-loop stalls of each action" >&2
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_stalls" >>"$rows" || true
 echo "bench: drive history, $history_reports reports" >&2
 "$build/bench/bench_history" "$history_reports" >>"$rows"
+echo "bench: drive list, rounds of 8 and 64 drives" >&2
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_drive_list" >>"$rows"
 
 echo
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)," \

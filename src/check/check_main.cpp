@@ -5,6 +5,7 @@
 #include "check/check_status.h"
 #include "check/drive_targets.h"
 #include "check/prometheus_file.h"
+#include "engine/drive_round.h"
 #include "history/history_file.h"
 #include "tools/device_tools.h"
 
@@ -14,17 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace vellora {
 
 namespace {
-
-// Drives read at once: enough for a server's shelf, few enough for its bus.
-constexpr int CONCURRENT_READS = 4;
 
 const QString NEEDS_ROOT = QStringLiteral("vellora: reading drives needs root; run it with sudo or as root.");
 
@@ -71,22 +67,14 @@ CheckedDrive checked(const ListedDrive &listed, const CheckSettings &settings)
 // it wants one for all, and none of the others is tried.
 QList<CheckedDrive> check_all(const QList<ListedDrive> &targets, const CheckSettings &settings)
 {
-    // Each worker fills its own slots of a vector sized up front.
+    // Each read fills its own slot of a vector sized up front.
     std::vector<CheckedDrive> drives(size_t(targets.size()));
-    drives[0] = checked(targets.first(), settings);
-    if (drives[0].check.password_required)
+    run_drive_round(targets.size(), [&](qsizetype i) {
+        drives[size_t(i)] = checked(targets.at(i), settings);
+        return !drives[size_t(i)].check.password_required;
+    });
+    if (!drives.empty() && drives[0].check.password_required)
         return {drives[0]};
-    std::atomic<qsizetype> next = 1;
-    const auto work = [&] {
-        for (qsizetype i = next++; i < targets.size(); i = next++)
-            drives[size_t(i)] = checked(targets.at(i), settings);
-    };
-    std::vector<std::thread> workers;
-    const qsizetype count = std::min<qsizetype>(CONCURRENT_READS, targets.size() - 1);
-    for (qsizetype i = 0; i < count; ++i)
-        workers.emplace_back(work);
-    for (std::thread &worker : workers)
-        worker.join();
     return QList<CheckedDrive>(drives.begin(), drives.end());
 }
 

@@ -18,16 +18,6 @@ QString transport_word(const QString &tran)
     return tran.toUpper();
 }
 
-QString last_line(const QString &text)
-{
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        if (!line->trimmed().isEmpty())
-            return line->trimmed();
-    }
-    return {};
-}
-
 } // namespace
 
 QString CheckedDrive::model() const
@@ -45,22 +35,6 @@ QString CheckedDrive::serial() const
 QString CheckedDrive::transport() const
 {
     return check.identity.transport.isEmpty() ? transport_word(listed.transport) : check.identity.transport;
-}
-
-QString unreadable_reason(const DriveCheck &check)
-{
-    if (!check.device) {
-        const QString details = check.details;
-        return details.startsWith(DRIVE_INFO_ERROR_PREFIX) ? details.mid(DRIVE_INFO_ERROR_PREFIX.size())
-                                                           : last_line(details);
-    }
-    if (check.assessment.level != DriveLevel::unknown)
-        return {};
-    // smartctl's bits 0 and 1: its command line was refused, or the device
-    // could not be opened; -1: it did not run to its end.
-    if (check.smartctl_status < 0 || (check.smartctl_status & 0x3) != 0)
-        return last_line(check.report);
-    return {};
 }
 
 QString drive_heading(const CheckedDrive &drive)

@@ -30,10 +30,6 @@ struct CheckRun {
     QList<CheckedDrive> drives;
 };
 
-// Why a checked drive could not be read, or an empty text when it was: no
-// disk, a failure before any report, or smartctl not reaching the drive.
-QString unreadable_reason(const DriveCheck &check);
-
 // "{device} – {model} – {serial}", with "Unknown model" and "no serial"
 // for what nothing names.
 QString drive_heading(const CheckedDrive &drive);

@@ -79,6 +79,16 @@ void conclude(const CheckSettings &settings, DriveCheck &check)
                                   overall_line(check.assessment));
 }
 
+QString last_line(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!line->trimmed().isEmpty())
+            return line->trimmed();
+    }
+    return {};
+}
+
 // A check that failed with error before it had a report.
 void fail(const std::exception &error, DriveCheck &check)
 {
@@ -113,6 +123,22 @@ DriveCheck check_disk(const QString &disk, const CheckSettings &settings)
     }
     conclude(settings, check);
     return check;
+}
+
+QString unreadable_reason(const DriveCheck &check)
+{
+    if (!check.device) {
+        const QString details = check.details;
+        return details.startsWith(DRIVE_INFO_ERROR_PREFIX) ? details.mid(DRIVE_INFO_ERROR_PREFIX.size())
+                                                           : last_line(details);
+    }
+    if (check.assessment.level != DriveLevel::unknown)
+        return {};
+    // smartctl's bits 0 and 1: its command line was refused, or the device
+    // could not be opened; -1: it did not run to its end.
+    if (check.smartctl_status < 0 || (check.smartctl_status & 0x3) != 0)
+        return last_line(check.report);
+    return {};
 }
 
 } // namespace vellora

@@ -49,4 +49,8 @@ DriveCheck check_volume(const QString &path, const CheckSettings &settings = {})
 // The same for a whole-disk device path that is known already.
 DriveCheck check_disk(const QString &disk, const CheckSettings &settings = {});
 
+// Why a checked drive could not be read, or an empty text when it was: no
+// disk, a failure before any report, or smartctl not reaching the drive.
+QString unreadable_reason(const DriveCheck &check);
+
 } // namespace vellora

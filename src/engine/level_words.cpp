@@ -39,6 +39,11 @@ QString level_word(DriveLevel level)
     return QString::fromUtf16(shown(level).word);
 }
 
+QString level_style(DriveLevel level)
+{
+    return QLatin1String(shown(level).style);
+}
+
 QString level_key(DriveLevel level)
 {
     return level_word(level).toLower();

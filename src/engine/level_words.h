@@ -12,6 +12,10 @@ namespace vellora {
 // "Good", "Watch", "Replace", "Unknown", "Asleep".
 QString level_word(DriveLevel level);
 
+// The style a level is shown in, in the views' table of named styles:
+// "success", "caution", "fail", or empty for unknown and asleep.
+QString level_style(DriveLevel level);
+
 // The level as a lower-case key for machines: "good", "watch", "replace",
 // "unknown", "asleep".
 QString level_key(DriveLevel level);

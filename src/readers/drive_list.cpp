@@ -71,6 +71,16 @@ bool flag_of(const QJsonValue &value)
     return value.toString() == QLatin1String("1");
 }
 
+// Adds the mount points of device and of every device in its tree to found.
+void collect_mount_points(const QJsonObject &device, QStringList &found)
+{
+    const QString mount_point = text_of(device.value(QLatin1String("mountpoint")));
+    if (mount_point.startsWith(QLatin1Char('/')) && !found.contains(mount_point))
+        found.append(mount_point);
+    for (const QJsonValue &child : device.value(QLatin1String("children")).toArray())
+        collect_mount_points(child.toObject(), found);
+}
+
 } // namespace
 
 DriveList read_drive_list(const QByteArray &json)
@@ -107,6 +117,19 @@ DriveList read_drive_list(const QByteArray &json)
         list.drives.append(drive);
     }
     return list;
+}
+
+QHash<QString, QStringList> read_drive_mount_points(const QByteArray &json)
+{
+    QHash<QString, QStringList> mount_points;
+    const QJsonArray devices = QJsonDocument::fromJson(json).object().value(QLatin1String("blockdevices")).toArray();
+    for (const QJsonValue &entry : devices) {
+        const QJsonObject device = entry.toObject();
+        QStringList found;
+        collect_mount_points(device, found);
+        mount_points.insert(text_of(device.value(QLatin1String("name"))), found);
+    }
+    return mount_points;
 }
 
 } // namespace vellora

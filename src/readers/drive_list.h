@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -35,6 +36,12 @@ struct DriveList {
 // transport on the virtio bus is a virtual disk. An answer that is not this
 // JSON gives the error and no drives.
 DriveList read_drive_list(const QByteArray &json);
+
+// The mount points of each disk and everything on it (partitions, and the
+// LVM, RAID and LUKS devices above them), by the disk's kernel name, from
+// the tree of `lsblk -J -o NAME,MOUNTPOINT`. Each mount point once, in the tree's
+// order; "[SWAP]" is no mount point. An answer that is not this JSON gives none.
+QHash<QString, QStringList> read_drive_mount_points(const QByteArray &json);
 
 // The columns that listing asks lsblk for.
 inline constexpr char DRIVE_LIST_COLUMNS[] = "NAME,PATH,TYPE,TRAN,MODEL,SERIAL,SIZE,ROTA,RM,HOTPLUG,VENDOR,SUBSYSTEMS";

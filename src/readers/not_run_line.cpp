@@ -13,12 +13,13 @@ struct Refusal {
     QStringView sign;
     QString line;
 };
+const QString PASSWORD_REFUSED =
+    QStringLiteral(u"\u26A0 sudo did not accept the password. Type it again and press Save.");
 const Refusal REFUSALS[] = {
     {u"No sudo password set.",
      QStringLiteral(u"\u26A0 No password is saved. Type your sudo password above and press Save.")},
-    {u"incorrect password attempt",
-     QStringLiteral(u"\u26A0 sudo did not accept the password. Type it again and press Save.")},
-    {u"Sorry, try again.", QStringLiteral(u"\u26A0 sudo did not accept the password. Type it again and press Save.")},
+    {u"incorrect password attempt", PASSWORD_REFUSED},
+    {u"Sorry, try again.", PASSWORD_REFUSED},
     {u"a password is required", QStringLiteral(u"\u26A0 sudo needs a password to read the drive.")},
     {u"is not in the sudoers file",
      QStringLiteral(u"\u26A0 Your account may not use sudo, so the drive could not be read.")},
@@ -86,6 +87,12 @@ std::optional<SummaryLine> not_run_line(const QString &answer)
         return SummaryLine{SMARTCTL_MISSING, FAIL};
     const QString first = first_line(answer);
     return SummaryLine{first.isEmpty() ? NOT_RUN.arg(QStringLiteral("no answer")) : NOT_RUN.arg(first), FAIL};
+}
+
+bool password_refused(const QString &answer)
+{
+    const std::optional<SummaryLine> line = not_run_line(answer);
+    return line && line->text == PASSWORD_REFUSED;
 }
 
 } // namespace vellora

@@ -13,4 +13,7 @@ namespace vellora {
 // so in words a person can act on; nothing for an answer of smartctl itself.
 std::optional<SummaryLine> not_run_line(const QString &answer);
 
+// Whether answer is sudo refusing the password it was given.
+bool password_refused(const QString &answer);
+
 } // namespace vellora

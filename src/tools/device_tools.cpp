@@ -83,4 +83,11 @@ DriveList list_drives()
     return read_drive_list(answer.toUtf8());
 }
 
+QHash<QString, QStringList> drive_mount_points()
+{
+    return read_drive_mount_points(run_cmd({QStringLiteral("lsblk"), QStringLiteral("-J"), QStringLiteral("-o"),
+                                            QStringLiteral("NAME,MOUNTPOINT")})
+                                       .toUtf8());
+}
+
 } // namespace vellora

@@ -32,4 +32,8 @@ QString disk_mount_table(const QString &disk);
 // listed: lsblk's own message when it printed no JSON.
 DriveList list_drives();
 
+// The mount points on each disk, by its kernel name (read_drive_mount_points);
+// none when lsblk gave no such answer.
+QHash<QString, QStringList> drive_mount_points();
+
 } // namespace vellora

@@ -6,7 +6,6 @@
 #include "window/posting.h"
 #include "window/volume_list.h"
 
-
 #include <memory>
 #include <thread>
 
@@ -27,12 +26,18 @@ void add_view_line_ends(DriveReport &report)
 // The drive check for the volume at path, as the window shows it.
 DriveReport get_drive_info_and_smart(const QString &path, const PathExists &device_exists, const QString &history_path)
 {
-    DriveCheck check = check_volume(path, {RootMode::sudo_password, device_exists, history_path, {}});
-    return {std::move(check.device), std::move(check.details), std::move(check.report),
-            check.outcome,           std::move(check.history), std::move(check.summary)};
+    return drive_report_of(check_volume(path, {RootMode::sudo_password, device_exists, history_path, {}}));
 }
 
 } // namespace
+
+DriveReport drive_report_of(DriveCheck check)
+{
+    DriveReport report{std::move(check.device), std::move(check.details), std::move(check.report),
+                       check.outcome,           std::move(check.history), std::move(check.summary)};
+    add_view_line_ends(report);
+    return report;
+}
 
 void VolumeList::fetch_drive_info_async(const QString &path)
 {
@@ -45,7 +50,6 @@ void VolumeList::fetch_drive_info_async(const QString &path)
                      history_path = history_file_path()] {
             run_guarded("drive report worker", [&] {
                 DriveReport report = get_drive_info_and_smart(path, exists, history_path);
-                add_view_line_ends(report);
                 post_to(self, [report = std::move(report), serial](VolumeList &list) {
                     // Dropped when a newer selection asked for another report:
                     // a slow drive must not replace the chosen drive's report.

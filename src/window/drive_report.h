@@ -19,4 +19,9 @@ struct DriveReport {
     QList<StyledLine> block;     // the top of the SMART view
 };
 
+struct DriveCheck;
+
+// A drive check as the views show it, both texts with their line ends.
+DriveReport drive_report_of(DriveCheck check);
+
 } // namespace vellora

@@ -84,6 +84,8 @@ QList<QWidget *> ReportViews::place_output_view(PackColumn &column)
     new CtrlTabFocus(output_box);
     output_label->setBuddy(output_box);
     column.add_gap(5);
+    // Down to 2 lines in a small window, which then still holds the drive strip.
+    output_box->setMinimumHeight(text_view_height(output_box, 2));
     column.add_growing(output_box, text_view_height(output_box, 8));
     column.add_gap(5);
     return {output_box};

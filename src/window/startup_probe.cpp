@@ -2,12 +2,19 @@
 
 #include "window/app_identity.h"
 
+#include <exception>
+
 namespace vellora {
 
 StartupProbe run_startup_probe() noexcept
 {
     StartupProbe probe;
     probe.volumes = probe_volumes();
+    try {
+        probe.drives = list_drive_listing();
+    } catch (const std::exception &error) {
+        probe.drives.list.error = QString::fromUtf8(error.what());
+    }
     try {
         probe.icon_images = app_icon_images();
     } catch (...) {

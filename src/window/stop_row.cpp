@@ -116,4 +116,9 @@ void StopRow::show_stop_result(const PowerOffOutcome &outcome)
                    combined);
 }
 
+void StopRow::set_device(const QString &device)
+{
+    unmount_entry->setText(device);
+}
+
 } // namespace vellora

@@ -29,6 +29,10 @@ public:
     // focus, in tab order.
     QList<QWidget *> place(QHBoxLayout &row);
 
+public slots:
+    // Puts device into the entry, for the next Unmount & Stop.
+    void set_device(const QString &device);
+
 signals:
     // The volumes as they were listed after a power-off.
     void volumes_probed(const VolumeProbe &probe);

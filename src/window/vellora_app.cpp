@@ -3,6 +3,7 @@
 #include "tools/run_limits.h"
 #include "window/app_identity.h"
 #include "window/drive_history.h"
+#include "window/drive_panel.h"
 #include "window/report_views.h"
 #include "window/selftest_panel.h"
 #include "window/volume_list.h"
@@ -25,6 +26,7 @@ VelloraApp::VelloraApp(const VelloraOptions &options_, const std::function<Start
     const StartupProbe probe = startup ? startup() : run_startup_probe();
     QApplication::setWindowIcon(probe.icon_images.isEmpty() ? app_icon() : app_icon(probe.icon_images));
     volume_list->show_volumes(probe.volumes);
+    drive_panel->show_drives(probe.drives);
 }
 
 VelloraApp::~VelloraApp() = default;
@@ -40,6 +42,12 @@ void VelloraApp::refresh_all()
 {
     clear_results();
     volume_list->refresh(refresh_action);
+    drive_panel->refresh_drives();
+}
+
+void VelloraApp::check_all_drives()
+{
+    drive_panel->check_all();
 }
 
 } // namespace vellora

@@ -16,6 +16,7 @@ class QDateTime;
 namespace vellora {
 
 class DriveHistoryActions;
+class DrivePanel;
 class PasswordRow;
 class ReportViews;
 class SelfTestPanel;
@@ -39,6 +40,7 @@ public:
     // The Options menu's actions.
     void clear_results();
     void refresh_all();
+    void check_all_drives();
     void save_report();
 
 private:
@@ -52,6 +54,7 @@ private:
 
     StatusPanel *status_panel = nullptr;
     PasswordRow *password_row = nullptr;
+    DrivePanel *drive_panel = nullptr;
     VolumeList *volume_list = nullptr;
     ReportViews *report_views = nullptr;
     SelfTestPanel *selftest_panel = nullptr;
@@ -59,6 +62,7 @@ private:
     DriveHistoryActions *drive_history = nullptr;
 
     QAction *refresh_action = nullptr;
+    QAction *check_all_action = nullptr;
     QAction *save_report_action = nullptr;
     QAction *forget_history_action = nullptr;
 };

@@ -54,16 +54,19 @@ QList<QWidget *> VolumeList::place(PackColumn &column)
     volumes_box->setFont(fixed_font(11));
     volumes_box->setSelectionMode(QAbstractItemView::SingleSelection);
     volumes_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    volumes_box->setFixedHeight(list_height(volumes_box, 4));
+    // 4 lines while there is room; down to 2 in a small window.
+    volumes_box->setMinimumHeight(list_height(volumes_box, 2));
     volumes_box->setAccessibleName(spoken(volumes_label));
     volumes_label->setBuddy(volumes_box);
-    column.add_fixed(volumes_box);
+    column.add_yielding(volumes_box, list_height(volumes_box, 4));
     column.add_gap(5);
 
     on(volumes_box, &QListWidget::itemSelectionChanged, this, "on_volume_select", [this] {
         selection_just_changed = true;
         QMetaObject::invokeMethod(
             this, [this] { selection_just_changed = false; }, Qt::QueuedConnection);
+        if (!volumes_box->selectedItems().isEmpty())
+            emit volume_chosen();
         on_volume_select();
     });
     on(volumes_box, &QListWidget::itemPressed, this, "on_volume_press", [this] { on_volume_press(); });
@@ -109,6 +112,12 @@ void VolumeList::show_volumes(const VolumeProbe &probe)
         emit problem_found(QStringLiteral("Error listing volumes: ") + problem + QLatin1Char('\n'));
     if (failure)
         emit problem_found(QStringLiteral("Error listing volumes: ") + failure_text(failure) + QLatin1Char('\n'));
+}
+
+void VolumeList::clear_selection()
+{
+    ++selection_serial;
+    volumes_box->clearSelection();
 }
 
 QString VolumeList::selected_line() const

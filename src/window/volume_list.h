@@ -53,10 +53,14 @@ public:
 
 public slots:
     void show_volumes(const VolumeProbe &probe);
+    // Leaves no volume selected; reports on their way are dropped.
+    void clear_selection();
     // Asks for the report of the selected volume, if one is selected.
     void on_volume_select();
 
 signals:
+    // The user selected a volume.
+    void volume_chosen();
     // The report of the newest selection.
     void report_ready(const QList<StyledLine> &block, const DriveReport &report);
     // A broken history file was moved to moved_to while recording a report.

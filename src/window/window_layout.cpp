@@ -1,6 +1,7 @@
 #include "window/vellora_app.h"
 
 #include "window/drive_history.h"
+#include "window/drive_panel.h"
 #include "window/drive_report.h"
 #include "window/guard.h"
 #include "window/pack_column.h"
@@ -26,12 +27,17 @@ void VelloraApp::_build_ui()
 {
     status_panel = new StatusPanel(this);
     password_row = new PasswordRow(this);
+    drive_panel = new DrivePanel(this, *status_panel, options.device_exists);
     volume_list = new VolumeList(this, *status_panel, options.device_exists);
     report_views = new ReportViews(this);
     selftest_panel = new SelfTestPanel(
         this, *status_panel, options.selftest_timing, options.nvme_available,
         [this](const char *where, QObject *control, const std::function<void(const QString &)> &found) {
-            volume_list->find_selected_drive(where, control, found);
+            // The drive chosen in the strip, when it was chosen after any volume.
+            if (const QString drive = drive_panel->chosen_drive(); !drive.isEmpty())
+                found(drive);
+            else
+                volume_list->find_selected_drive(where, control, found);
         });
     stop_row = new StopRow(this, *status_panel, options.device_exists);
 
@@ -57,6 +63,8 @@ void VelloraApp::_build_ui()
     QAction *clear_action = options_menu->addAction(QStringLiteral("Clear Results"));
     refresh_action = options_menu->addAction(QStringLiteral("Refresh Drives"));
     refresh_action->setObjectName(QStringLiteral("refresh_action"));
+    check_all_action = options_menu->addAction(QStringLiteral("Check All Drives"));
+    check_all_action->setObjectName(QStringLiteral("check_all_action"));
     save_report_action = options_menu->addAction(QStringLiteral("Save Report\u2026"));
     save_report_action->setObjectName(QStringLiteral("save_report_action"));
     forget_history_action = options_menu->addAction(QStringLiteral("Forget History\u2026"));
@@ -69,6 +77,7 @@ void VelloraApp::_build_ui()
     column->add_fixed(top_bar);
     column->add_gap(5);
 
+    tab_chain << drive_panel->place(*column);
     tab_chain << volume_list->place(*column);
     tab_chain << report_views->place_smart_view(*column);
     // "Drive History…" in the Options menu too, enabled with the SMART view's entry.
@@ -103,6 +112,7 @@ void VelloraApp::_build_ui()
 
     on(clear_action, &QAction::triggered, this, "clear_results", [this] { clear_results(); });
     on(refresh_action, &QAction::triggered, this, "refresh_all", [this] { refresh_all(); });
+    on(check_all_action, &QAction::triggered, this, "check_all_drives", [this] { check_all_drives(); });
     on(save_report_action, &QAction::triggered, this, "save_report", [this] { save_report(); });
     on(forget_history_action, &QAction::triggered, this, "forget_history", [this] { drive_history->forget_history(); });
     on(exit_action, &QAction::triggered, this, "exit", [] { QCoreApplication::exit(0); });
@@ -112,8 +122,33 @@ void VelloraApp::_build_ui()
 // asked for; the window decides who acts on it.
 void VelloraApp::wire_panels()
 {
-    // A report asked for before had no password to work with.
-    connect(password_row, &PasswordRow::password_saved, volume_list, &VolumeList::on_volume_select);
+    // One password reads every drive; the report asked for before, which had
+    // no password to work with, follows once sudo took the password, so a
+    // wrong one is tried once.
+    on(password_row, &PasswordRow::password_saved, this, "check_all_drives",
+       [this] { drive_panel->check_all([this] { volume_list->on_volume_select(); }); });
+
+    // The newest choice wins, of a volume or of a drive; a volume's report
+    // shows its drive's row as selected.
+    connect(volume_list, &VolumeList::volume_chosen, drive_panel, &DrivePanel::drop_choice);
+    connect(drive_panel, &DrivePanel::drive_chosen, volume_list, &VolumeList::clear_selection);
+    connect(drive_panel, &DrivePanel::drive_chosen, stop_row, &StopRow::set_device);
+    connect(volume_list, &VolumeList::report_ready, drive_panel,
+            [this](const QList<StyledLine> &, const DriveReport &report) {
+                if (report.base)
+                    drive_panel->show_drive_of(*report.base);
+            });
+    connect(drive_panel, &DrivePanel::report_ready, report_views, &ReportViews::show_report);
+    connect(drive_panel, &DrivePanel::report_ready, drive_history,
+            [this](const QList<StyledLine> &, const DriveReport &report) {
+                drive_history->set_shown_drive(report.history.drive);
+            });
+    connect(drive_panel, &DrivePanel::report_ready, selftest_panel,
+            [this](const QList<StyledLine> &, const DriveReport &report) {
+                if (report.base)
+                    selftest_panel->show_drive(*report.base);
+            });
+    connect(drive_panel, &DrivePanel::history_moved, drive_history, &DriveHistoryActions::tell_history_moved);
 
     connect(volume_list, &VolumeList::report_ready, report_views, &ReportViews::show_report);
     connect(volume_list, &VolumeList::report_ready, drive_history,

@@ -2,6 +2,7 @@
 // asleep, and the raw values of the attribute table.
 #include "readers/attribute_table.h"
 #include "readers/drive_list.h"
+#include "readers/not_run_line.h"
 #include "readers/standby_answer.h"
 #include "support/fake_tools.h"
 
@@ -100,6 +101,44 @@ private slots:
         const DriveList list = read_drive_list(answer);
         QVERIFY(!list.error.isEmpty());
         QVERIFY(list.drives.isEmpty());
+    }
+
+    // Everything mounted on a disk, however deep: partitions, LVM and LUKS
+    // devices on them; swap is no mount point.
+    void mount_points_of_each_disk()
+    {
+        const QByteArray tree = R"({"blockdevices":[
+            {"name":"sda","mountpoint":null,"children":[
+              {"name":"sda1","mountpoint":"/boot/efi"},
+              {"name":"sda2","mountpoint":null,"children":[
+                {"name":"luks-1","mountpoint":null,"children":[
+                  {"name":"vg-root","mountpoint":"/"},{"name":"vg-swap","mountpoint":"[SWAP]"}]}]}]},
+            {"name":"sdb","mountpoint":null},
+            {"name":"sr0","mountpoint":"/media/cdrom"}]})";
+        const QHash<QString, QStringList> mounts = read_drive_mount_points(tree);
+        QCOMPARE(mounts.value("sda"), QStringList({"/boot/efi", "/"}));
+        QVERIFY(mounts.contains("sdb"));
+        QVERIFY(mounts.value("sdb").isEmpty());
+        QVERIFY(read_drive_mount_points("lsblk: unknown column").isEmpty());
+    }
+
+    void password_refusal_told_apart_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("sudo refused") << "Sorry, try again.\nsudo: 1 incorrect password attempt" << true;
+        QTest::newRow("three tries") << "sudo: 3 incorrect password attempts" << true;
+        QTest::newRow("no password") << "\u26A0 No sudo password set." << false;
+        QTest::newRow("sudo -n") << "sudo: a password is required" << false;
+        QTest::newRow("smartctl's report")
+            << QString::fromUtf8(vellora::test::fixture("smartctl/report-ata-hdd-mid-life.txt")) << false;
+    }
+
+    void password_refusal_told_apart()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, refused);
+        QCOMPARE(password_refused(answer), refused);
     }
 
     void standby_answer_names_the_mode_data()

@@ -247,8 +247,8 @@ private slots:
         for (QAction *action : options_menu(*app)->actions())
             entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
         QCOMPARE(entries,
-                 (QStringList{"Clear Results", "Refresh Drives", "Save Report\u2026", "Drive History\u2026",
-                              "Forget History\u2026", "---", "Exit"}));
+                 (QStringList{"Clear Results", "Refresh Drives", "Check All Drives", "Save Report\u2026",
+                              "Drive History\u2026", "Forget History\u2026", "---", "Exit"}));
         QVERIFY(!options_menu(*app)->isTearOffEnabled());
     }
 
