@@ -170,9 +170,14 @@ void DrivePanel::mark_readable_rows(RowState state, const QString &reason, const
     }
 }
 
-void DrivePanel::take_reading(const QString &path, const DriveCheck &check)
+void DrivePanel::take_reading(const QString &path, const DriveRow &reading)
 {
-    model->change_row(model->row_of(path), [&](DriveRow &row) { take_check(row, check); });
+    model->change_row(model->row_of(path), [&](DriveRow &row) {
+        row.state = reading.state;
+        row.level = reading.level;
+        row.temperature = reading.temperature;
+        row.reason = reading.reason;
+    });
 }
 
 void DrivePanel::check_all(const std::function<void()> &then)
@@ -215,13 +220,18 @@ void DrivePanel::read_round(const QStringList &targets, const std::function<void
                     });
                     return false;
                 }
-                post_to(self, [path = targets.at(i), check, then = i == 0 ? then : nullptr](DrivePanel &panel) {
-                    panel.take_reading(path, check);
-                    if (then)
-                        then();
-                    if (!check.history.moved_aside.isEmpty())
-                        emit panel.history_moved(check.history.moved_aside);
-                });
+                // Only the row's words go to the UI thread, not the report.
+                DriveRow reading;
+                take_check(reading, check);
+                post_to(self,
+                        [path = targets.at(i), reading, moved_aside = check.history.moved_aside,
+                         then = i == 0 ? then : nullptr](DrivePanel &panel) {
+                            panel.take_reading(path, reading);
+                            if (then)
+                                then();
+                            if (!moved_aside.isEmpty())
+                                emit panel.history_moved(moved_aside);
+                        });
                 return true;
             });
         });
@@ -284,17 +294,20 @@ void DrivePanel::read_chosen(int row, bool wake)
     settings.wake = wake;
     std::thread([self = QPointer<DrivePanel>(this), path = chosen, settings, serial] {
         run_guarded("drive report worker", [&] {
-            const DriveCheck check = check_disk(path, settings);
-            post_to(self, [path, check, serial](DrivePanel &panel) {
-                panel.take_reading(path, check);
-                if (serial == panel.selection_serial) {
-                    DriveReport report = drive_report_of(check);
-                    if (check.values.asleep)
-                        report.block = {{asleep_message(path), QString()}};
+            DriveCheck check = check_disk(path, settings);
+            DriveRow reading;
+            take_check(reading, check);
+            const bool asleep = check.values.asleep;
+            // Made here, on the worker: a copy of a big report holds the UI thread.
+            DriveReport report = drive_report_of(std::move(check));
+            if (asleep)
+                report.block = {{asleep_message(path), QString()}};
+            post_to(self, [path, reading, report = std::move(report), serial](DrivePanel &panel) {
+                panel.take_reading(path, reading);
+                if (serial == panel.selection_serial)
                     emit panel.report_ready(report.block, report);
-                }
-                if (!check.history.moved_aside.isEmpty())
-                    emit panel.history_moved(check.history.moved_aside);
+                if (!report.history.moved_aside.isEmpty())
+                    emit panel.history_moved(report.history.moved_aside);
             });
         });
     }).detach();

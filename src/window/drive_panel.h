@@ -96,7 +96,8 @@ private:
     // Every row that is not virtual (of only those at the paths in only,
     // when given) in the given state.
     void mark_readable_rows(RowState state, const QString &reason = {}, const QStringList &only = {});
-    void take_reading(const QString &path, const DriveCheck &check);
+    // Puts what reading (take_check's row) says into the row of path, if listed.
+    void take_reading(const QString &path, const DriveRow &reading);
 
     QWidget *window;
     StatusPanel &status;

@@ -1,6 +1,7 @@
 #include "window/drive_rows.h"
 
 #include "engine/level_words.h"
+#include "readers/not_run_line.h"
 #include "window/styles.h"
 
 #include <QBrush>
@@ -83,6 +84,11 @@ void take_check(DriveRow &row, const DriveCheck &check)
     }
     if (check.report.contains(QLatin1String("No sudo password set."))) {
         row.state = RowState::needs_password;
+        return;
+    }
+    if (password_refused(check.report)) {
+        row.state = RowState::unreadable;
+        row.reason = PASSWORD_NOT_ACCEPTED;
         return;
     }
     if (const QString reason = unreadable_reason(check); !reason.isEmpty()) {
