@@ -42,9 +42,27 @@ case "$last" in
     /) echo /dev/nvme0n1p2 ;;
 esac
 SCRIPT
+# The drives: the NVMe system disk, the archive drive and a USB backup disk
+# that sleeps, with nothing mounted.
+cat > "$scenario/drives.json" <<'JSON'
+{"blockdevices":[
+ {"name":"nvme0n1","path":"/dev/nvme0n1","type":"disk","tran":"nvme","model":"KINGSTON SNVS1000G","serial":"50026B7685C9A1F2","size":1000204886016,"rota":false,"rm":false,"hotplug":false,"vendor":null,"subsystems":"block:nvme:pci"},
+ {"name":"sda","path":"/dev/sda","type":"disk","tran":"sata","model":"HGST HUS726T6TALE6L4","serial":"V8GXK3ZR","size":6001175126016,"rota":true,"rm":false,"hotplug":false,"vendor":"ATA     ","subsystems":"block:scsi:pci"},
+ {"name":"sdb","path":"/dev/sdb","type":"disk","tran":"usb","model":"Elements 25A3","serial":"575844314138","size":4000752599040,"rota":true,"rm":false,"hotplug":true,"vendor":"WD      ","subsystems":"block:scsi:usb:pci"}
+]}
+JSON
+cat > "$scenario/mounts.json" <<'JSON'
+{"blockdevices":[
+ {"name":"nvme0n1","mountpoint":null,"children":[{"name":"nvme0n1p1","mountpoint":"/boot/efi"},{"name":"nvme0n1p2","mountpoint":"/"}]},
+ {"name":"sda","mountpoint":null,"children":[{"name":"sda1","mountpoint":"/srv/archive"}]},
+ {"name":"sdb","mountpoint":null,"children":[{"name":"sdb1","mountpoint":null}]}
+]}
+JSON
 cat > "$scenario/lsblk.sh" <<'SCRIPT'
 for last; do :; done
 case "$*" in
+    "-J -d "*) cat "$FAKE_DIR/drives.json" ;;
+    "-J -o "*) cat "$FAKE_DIR/mounts.json" ;;
     *NAME,MODEL,SERIAL,VENDOR,SIZE*)
         printf '%s\n' 'NAME   MODEL                SERIAL VENDOR    SIZE' \
                       'sda    HGST HUS726T6TALE6L4        ATA       5.5T' \
@@ -60,10 +78,13 @@ case "$*" in
 esac
 SCRIPT
 # Before the test the log lacks its newest entry, which the test then adds.
+# The USB disk is asleep, and left so.
 cat > "$scenario/smartctl.sh" <<SCRIPT
-case "\$1" in
-    -t) : > "\$FAKE_DIR/test-started"; echo 'Testing has begun.' ;;
-    -l) if [ -e "\$FAKE_DIR/test-started" ]; then cat '$selftest_log'; else sed '/^# 1 /d' '$selftest_log'; fi ;;
+case " \$* " in
+    *" -n standby,3 "*" /dev/sdb ") cat '$root/tests/fixtures/check/standby.txt'; exit 3 ;;
+    *" -t "*) : > "\$FAKE_DIR/test-started"; echo 'Testing has begun.' ;;
+    *" -l "*) if [ -e "\$FAKE_DIR/test-started" ]; then cat '$selftest_log'; else sed '/^# 1 /d' '$selftest_log'; fi ;;
+    *" /dev/nvme0"*) cat '$root/tests/fixtures/smartctl/report-nvme.txt' ;;
     *) cat '$report' ;;
 esac
 SCRIPT

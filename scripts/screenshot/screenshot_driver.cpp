@@ -4,6 +4,7 @@
 // one as a dark desktop theme gives it. The system tools are the test fakes
 // that screenshot.sh sets up.
 #include "tools/password_store.h"
+#include "window/drive_panel.h"
 #include "window/vellora_app.h"
 #include "window/volume_list.h"
 
@@ -56,6 +57,8 @@ bool drive(VelloraApp &app, const QString &output, int volume_row)
     }
     pw_entry->setText(QStringLiteral("password"));
     set_sudo_password(QStringLiteral("password"));
+    // Saving reads every drive; Save's own dialog is left out of the picture.
+    app.findChild<vellora::DrivePanel *>(QStringLiteral("drive_panel"))->check_all();
     volumes_box->setCurrentRow(volume_row);
     volumes_box->setFocus();
 

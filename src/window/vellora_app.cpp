@@ -1,9 +1,11 @@
 #include "window/vellora_app.h"
 
+#include "tools/device_events.h"
 #include "tools/run_limits.h"
 #include "window/app_identity.h"
 #include "window/drive_history.h"
 #include "window/drive_panel.h"
+#include "window/guard.h"
 #include "window/report_views.h"
 #include "window/selftest_panel.h"
 #include "window/volume_list.h"
@@ -27,6 +29,9 @@ VelloraApp::VelloraApp(const VelloraOptions &options_, const std::function<Start
     QApplication::setWindowIcon(probe.icon_images.isEmpty() ? app_icon() : app_icon(probe.icon_images));
     volume_list->show_volumes(probe.volumes);
     drive_panel->show_drives(probe.drives);
+    // Plugged in or removed drives show without Refresh Drives.
+    device_events = options.device_events ? options.device_events(this) : new DeviceEvents(this);
+    on(device_events, &DeviceEvents::block_devices_changed, this, "drives_changed", [this] { drives_changed(); });
 }
 
 VelloraApp::~VelloraApp() = default;
@@ -42,6 +47,12 @@ void VelloraApp::refresh_all()
 {
     clear_results();
     volume_list->refresh(refresh_action);
+    drive_panel->refresh_drives();
+}
+
+void VelloraApp::drives_changed()
+{
+    volume_list->reread();
     drive_panel->refresh_drives();
 }
 

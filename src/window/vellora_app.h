@@ -15,6 +15,7 @@ class QDateTime;
 
 namespace vellora {
 
+class DeviceEvents;
 class DriveHistoryActions;
 class DrivePanel;
 class PasswordRow;
@@ -44,6 +45,8 @@ public:
     void save_report();
 
 private:
+    // Drives or partitions came or went: both lists are read again.
+    void drives_changed();
     void _build_ui();
     void wire_panels();
     QString report_file_name(const QDate &day) const;
@@ -55,6 +58,7 @@ private:
     StatusPanel *status_panel = nullptr;
     PasswordRow *password_row = nullptr;
     DrivePanel *drive_panel = nullptr;
+    DeviceEvents *device_events = nullptr;
     VolumeList *volume_list = nullptr;
     ReportViews *report_views = nullptr;
     SelfTestPanel *selftest_panel = nullptr;

@@ -8,9 +8,12 @@
 #include <chrono>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace vellora {
+
+class DeviceEvents;
 
 // How long a self-test waits for its result.
 struct SelfTestTiming {
@@ -35,6 +38,9 @@ struct VelloraOptions {
     // Asks where to save a report, proposing a path; empty: nowhere. Empty
     // function: the file dialog.
     std::function<QString(QWidget *parent, const QString &proposed)> choose_save_file;
+    // Makes the source of device events, owned by parent; empty: the
+    // kernel's own.
+    std::function<DeviceEvents *(QObject *parent)> device_events;
 };
 
 } // namespace vellora

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalBlocker>
 
 #include <exception>
 
@@ -89,10 +90,38 @@ void VolumeList::refresh(QObject *control)
                              });
 }
 
+void VolumeList::reread()
+{
+    status.run_in_background("reread_volumes", nullptr, QStringLiteral("Listing volumes\u2026"),
+                             [this](const StatusSay &) -> UiStep {
+                                 const VolumeProbe probe = probe_volumes();
+                                 return [this, probe] {
+                                     const QString kept = path_map.value(selected_line());
+                                     {
+                                         const QSignalBlocker quiet(volumes_box);
+                                         fill(probe);
+                                         for (int row = 0; !kept.isEmpty() && row < volumes_box->count(); ++row) {
+                                             QListWidgetItem *item = volumes_box->item(row);
+                                             if (path_map.value(item->text()) == kept)
+                                                 item->setSelected(true);
+                                         }
+                                     }
+                                     // The selected volume is gone, and with it what was asked for it.
+                                     if (selected_line().isEmpty())
+                                         ++selection_serial;
+                                 };
+                             });
+}
+
 void VolumeList::show_volumes(const VolumeProbe &probe)
 {
     // Reports and lookups still on their way belong to the list that goes.
     ++selection_serial;
+    fill(probe);
+}
+
+void VolumeList::fill(const VolumeProbe &probe)
+{
     volumes_box->clear();
     path_map.clear();
     // Drives may have been swapped behind the same names.

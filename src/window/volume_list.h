@@ -40,6 +40,10 @@ public:
     void list_volumes();
     // Lists them in the background, with control disabled meanwhile.
     void refresh(QObject *control);
+    // Lists them again in the background after drives came or went: the
+    // selected volume stays selected, its report neither dropped nor asked
+    // for again, while it is still listed.
+    void reread();
 
     // The selected line, empty when none is.
     QString selected_line() const;
@@ -69,6 +73,8 @@ signals:
     void problem_found(const QString &line);
 
 private:
+    // Fills the list from probe, asking for no report.
+    void fill(const VolumeProbe &probe);
     void on_volume_press();
     void fetch_drive_info_async(const QString &path);
 

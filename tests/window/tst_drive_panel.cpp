@@ -5,6 +5,7 @@
 #include "history/history_store.h"
 #include "message_box_catcher.h"
 #include "support/fake_tools.h"
+#include "tools/device_events.h"
 #include "tools/password_store.h"
 #include "window/contrast.h"
 #include "window/drive_rows.h"
@@ -20,6 +21,9 @@
 #include <QMenu>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using vellora::DriveRow;
 using vellora::RowState;
@@ -536,6 +540,41 @@ private slots:
                                   u"/dev/sdc \u2013 Backup \u2013 4 TB\nGood \u2013 36 \u00B0C"_qs, 20000);
         // The others were not read again.
         QCOMPARE(smartctl_calls(tools, "/dev/sda").size(), 1);
+    }
+
+    // A drive plugged in shows through the kernel's event, without Refresh
+    // Drives; the selected volume stays selected and is not read again.
+    void plugged_drive_appears_on_device_event()
+    {
+        FakeTools tools;
+        fake_drives(tools);
+        tools.write_file("report.sdc", fixture("smartctl/report-ata-hdd-mid-life.txt"));
+        int ends[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends), 0);
+        vellora::VelloraOptions options = fake_nodes();
+        options.device_events = [&ends](QObject *parent) { return new vellora::DeviceEvents(ends[0], parent); };
+        VelloraApp app(options);
+        save_password(app, PASSWORD);
+        QTRY_VERIFY_WITH_TIMEOUT(state_of(app, 0).startsWith("Good"), 20000);
+        auto *volumes_box = widget<QListWidget>(app, QStringLiteral("volumes_box"));
+        volumes_box->item(0)->setSelected(true);
+        QTRY_COMPARE_WITH_TIMEOUT(smartctl_calls(tools, "/dev/sda").size(), 2, 20000);
+
+        QByteArray more = FOUR_DRIVES;
+        more.replace("]}", "," + drive_entry("sdc", "\"usb\"", 4000787030016, "\"Backup\"") + "]}");
+        tools.write_file("drives.json", more);
+        const QByteArray added = fixture("uevents/kernel-add-loop0.bin");
+        QCOMPARE(send(ends[1], added.constData(), size_t(added.size()), 0), ssize_t(added.size()));
+        close(ends[1]);
+        QTRY_COMPARE_WITH_TIMEOUT(row_texts(app).last(),
+                                  u"/dev/sdc \u2013 Backup \u2013 4 TB\nGood \u2013 36 \u00B0C"_qs, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.findChild<QObject *>(QStringLiteral("status_line"))
+                                      ->property("text")
+                                      .toString()
+                                      .startsWith(u"Listing"),
+                                 20000);
+        QVERIFY(volumes_box->item(0)->isSelected());
+        QCOMPARE(smartctl_calls(tools, "/dev/sda").size(), 2);
     }
 };
 
