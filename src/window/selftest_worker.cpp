@@ -89,8 +89,9 @@ void run_nvme_cli_selftest(const QString &base, const QString &test_type, const 
     case NvmeSelfTestStart::started:
         break;
     }
-    const std::optional<int> minutes = kind == QLatin1String("long") ? support->extended_minutes : std::optional<int>{};
-    posts.running(kind, minutes_from_now(minutes), SelfTestTool::nvme);
+    // Only an extended test has the controller's time.
+    posts.running(kind, kind == QLatin1String("long") ? minutes_from_now(support->extended_minutes) : std::nullopt,
+                  SelfTestTool::nvme);
 
     SelfTestPace pace;
     const NvmeFollowSteps steps{
