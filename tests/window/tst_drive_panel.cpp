@@ -560,6 +560,7 @@ private slots:
         volumes_box->item(0)->setSelected(true);
         QTRY_COMPARE_WITH_TIMEOUT(smartctl_calls(tools, "/dev/sda").size(), 2, 20000);
 
+        const int volume_listings = tools.call_count("df");
         QByteArray more = FOUR_DRIVES;
         more.replace("]}", "," + drive_entry("sdc", "\"usb\"", 4000787030016, "\"Backup\"") + "]}");
         tools.write_file("drives.json", more);
@@ -573,6 +574,7 @@ private slots:
                                       .toString()
                                       .startsWith(u"Listing"),
                                  20000);
+        QCOMPARE(tools.call_count("df"), volume_listings + 1);
         QVERIFY(volumes_box->item(0)->isSelected());
         QCOMPARE(smartctl_calls(tools, "/dev/sda").size(), 2);
     }
