@@ -1,5 +1,6 @@
 #pragma once
 
+#include "readers/report_block.h"
 #include "window/startup_probe.h"
 #include "window/vellora_options.h"
 
@@ -16,6 +17,7 @@ class QDateTime;
 namespace vellora {
 
 class DeviceEvents;
+struct DriveReport;
 class DriveHistoryActions;
 class DrivePanel;
 class PasswordRow;
@@ -45,6 +47,9 @@ public:
     void save_report();
 
 private:
+    // Shows the report of the newest choice, of a drive or a volume, in
+    // every view that follows the shown drive.
+    void show_report(const QList<StyledLine> &block, const DriveReport &report);
     // Drives or partitions came or went: both lists are read again.
     void drives_changed();
     void _build_ui();

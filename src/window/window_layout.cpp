@@ -118,6 +118,17 @@ void VelloraApp::_build_ui()
     on(exit_action, &QAction::triggered, this, "exit", [] { QCoreApplication::exit(0); });
 }
 
+void VelloraApp::show_report(const QList<StyledLine> &block, const DriveReport &report)
+{
+    run_guarded("show_report", [&] {
+        report_views->show_report(block, report);
+        drive_history->set_shown_drive(report.history.drive);
+        // The self-test results shown are those of the drive whose report is shown.
+        if (report.base)
+            selftest_panel->show_drive(*report.base);
+    });
+}
+
 // Signals between the panels: each says what happened or what the user
 // asked for; the window decides who acts on it.
 void VelloraApp::wire_panels()
@@ -138,29 +149,10 @@ void VelloraApp::wire_panels()
                 if (report.base)
                     drive_panel->show_drive_of(*report.base);
             });
-    connect(drive_panel, &DrivePanel::report_ready, report_views, &ReportViews::show_report);
-    connect(drive_panel, &DrivePanel::report_ready, drive_history,
-            [this](const QList<StyledLine> &, const DriveReport &report) {
-                drive_history->set_shown_drive(report.history.drive);
-            });
-    connect(drive_panel, &DrivePanel::report_ready, selftest_panel,
-            [this](const QList<StyledLine> &, const DriveReport &report) {
-                if (report.base)
-                    selftest_panel->show_drive(*report.base);
-            });
+    // A report from either list is shown the same way.
+    connect(drive_panel, &DrivePanel::report_ready, this, &VelloraApp::show_report);
+    connect(volume_list, &VolumeList::report_ready, this, &VelloraApp::show_report);
     connect(drive_panel, &DrivePanel::history_moved, drive_history, &DriveHistoryActions::tell_history_moved);
-
-    connect(volume_list, &VolumeList::report_ready, report_views, &ReportViews::show_report);
-    connect(volume_list, &VolumeList::report_ready, drive_history,
-            [this](const QList<StyledLine> &, const DriveReport &report) {
-                drive_history->set_shown_drive(report.history.drive);
-            });
-    // The self-test results shown are those of the drive whose report is shown.
-    connect(volume_list, &VolumeList::report_ready, selftest_panel,
-            [this](const QList<StyledLine> &, const DriveReport &report) {
-                if (report.base)
-                    selftest_panel->show_drive(*report.base);
-            });
     connect(volume_list, &VolumeList::history_moved, drive_history, &DriveHistoryActions::tell_history_moved);
     connect(volume_list, &VolumeList::problem_found, report_views, &ReportViews::append_output);
 
