@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <thread>
 
@@ -112,6 +113,13 @@ QList<QWidget *> DrivePanel::place(PackColumn &column)
        [this] { on_selection_changed(); });
     connect(drives_view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { run_guarded("drive_menu", [&] { show_context_menu(pos); }); });
+    // The Menu key and Shift+F10 open the current tile's menu, as in the
+    // SMART view, whatever the platform makes of either key.
+    auto *menu_keys = new QShortcut(drives_view);
+    menu_keys->setKeys({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    menu_keys->setContext(Qt::WidgetShortcut);
+    connect(menu_keys, &QShortcut::activated, this,
+            [this] { run_guarded("drive_menu", [&] { show_context_menu(QPoint(-1, -1)); }); });
     connect(drives_view, &QAbstractItemView::activated, this,
             [this](const QModelIndex &index) { run_guarded("drive_activated", [&] { on_activated(index); }); });
     return {drives_view};

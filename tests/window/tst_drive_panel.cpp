@@ -465,6 +465,35 @@ private slots:
         QVERIFY(!smartctl_calls(tools, "/dev/sdb").last().contains("-n"));
     }
 
+    // The keyboard opens the tile's menu for the current tile.
+    void menu_from_keyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+
+    void menu_from_keyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        FakeTools tools;
+        fake_drives(tools);
+        VelloraApp app(fake_nodes());
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QListView *view = drives_view(app);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(1, 0));
+        auto *drive_menu = app.findChild<QMenu *>(QStringLiteral("drive_menu"));
+        QVERIFY(drive_menu && !drive_menu->isVisible());
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY_WITH_TIMEOUT(drive_menu->isVisible(), 20000);
+        drive_menu->hide();
+        QCOMPARE(view->currentIndex().row(), 1);
+    }
+
     // A drive with nothing mounted: its report as a volume's, its path in the
     // unmount entry, and the self-test runs on it.
     void chosen_drive_without_volume()
