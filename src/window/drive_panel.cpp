@@ -18,6 +18,7 @@
 #include <QShortcut>
 
 #include <thread>
+#include <utility>
 
 namespace vellora {
 
@@ -209,6 +210,7 @@ void DrivePanel::read_round(const QStringList &targets, const std::function<void
         return;
     }
     mark_readable_rows(RowState::reading, {}, targets);
+    first_read_pending = true;
     CheckSettings settings;
     settings.device_exists = device_exists;
     settings.history_path = history_file_path();
@@ -224,6 +226,8 @@ void DrivePanel::read_round(const QStringList &targets, const std::function<void
                 if (password_refused(check.report)) {
                     post_to(self, [](DrivePanel &panel) {
                         panel.password_refused_seen = true;
+                        panel.first_read_pending = false;
+                        panel.after_first_read = nullptr;
                         panel.mark_readable_rows(RowState::unreadable, PASSWORD_NOT_ACCEPTED);
                     });
                     return false;
@@ -232,9 +236,11 @@ void DrivePanel::read_round(const QStringList &targets, const std::function<void
                 DriveRow reading;
                 take_check(reading, check);
                 post_to(self,
-                        [path = targets.at(i), reading, moved_aside = check.history.moved_aside,
+                        [path = targets.at(i), reading, moved_aside = check.history.moved_aside, first = i == 0,
                          then = i == 0 ? then : nullptr](DrivePanel &panel) {
                             panel.take_reading(path, reading);
+                            if (first)
+                                panel.first_read_done();
                             if (then)
                                 then();
                             if (!moved_aside.isEmpty())
@@ -296,6 +302,13 @@ void DrivePanel::read_chosen(int row, bool wake)
         return;
     }
     model->change_row(row, [](DriveRow &changed) { changed.state = RowState::reading; });
+    if (first_read_pending) {
+        after_first_read = [this, path = chosen, wake] {
+            if (chosen == path && model->row_of(path) >= 0)
+                read_chosen(model->row_of(path), wake);
+        };
+        return;
+    }
     CheckSettings settings;
     settings.device_exists = device_exists;
     settings.history_path = history_file_path();
@@ -319,6 +332,13 @@ void DrivePanel::read_chosen(int row, bool wake)
             });
         });
     }).detach();
+}
+
+void DrivePanel::first_read_done()
+{
+    first_read_pending = false;
+    if (const std::function<void()> waiting = std::exchange(after_first_read, nullptr))
+        waiting();
 }
 
 void DrivePanel::check_now(int row)

@@ -97,6 +97,8 @@ private:
     // when given) in the given state.
     void mark_readable_rows(RowState state, const QString &reason = {}, const QStringList &only = {});
     // Puts what reading (take_check's row) says into the row of path, if listed.
+    // The round's first drive was read: sudo took the password.
+    void first_read_done();
     void take_reading(const QString &path, const DriveRow &reading);
 
     QWidget *window;
@@ -117,6 +119,11 @@ private:
     // was not refused.
     bool round_started = false;
     bool password_refused_seen = false;
+    // Set while a round's first drive waits for sudo to take the password: a
+    // drive chosen meanwhile is read after it (the newest choice only), and
+    // not at all when sudo refused, so a wrong password is tried once.
+    bool first_read_pending = false;
+    std::function<void()> after_first_read;
 };
 
 } // namespace vellora

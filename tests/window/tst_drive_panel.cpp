@@ -374,6 +374,9 @@ private slots:
         tools.accept_password("right");
         VelloraApp app(fake_nodes());
         save_password(app, "wrong");
+        // Chosen while the first drive waits for sudo: not read with the
+        // refused password.
+        select_row(app, 2);
         const QString refused = u"Could not read: the password was not accepted."_qs;
         QTRY_COMPARE_WITH_TIMEOUT(state_of(app, 0), refused, 20000);
         QCOMPARE(state_of(app, 1), refused);
@@ -381,6 +384,23 @@ private slots:
         QCOMPARE(state_of(app, 3), u"Virtual disk \u2013 no SMART data"_qs);
         QTest::qWait(300);
         QCOMPARE(tools.call_count("sudo"), 1);
+    }
+
+    // A drive chosen while the first one waits for sudo is read once sudo
+    // took the password, and its report shown.
+    void drive_chosen_during_first_read_follows_it()
+    {
+        FakeTools tools;
+        fake_drives(tools);
+        tools.accept_password(PASSWORD);
+        VelloraApp app(fake_nodes());
+        save_password(app, PASSWORD);
+        select_row(app, 2);
+        auto *smart_box = widget<QTextEdit>(app, "smart_box");
+        QTRY_VERIFY_WITH_TIMEOUT(smart_box->toPlainText().startsWith("SUMMARY OF ANALYSIS\nOverall: Replace"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(smartctl_calls(tools, "/dev/nvme0n1").size(), 2, 20000);
+        QCOMPARE(widget<QTextEdit>(app, "output_box")->toPlainText().section('\n', 0, 0),
+                 "Drive info for /dev/nvme0n1:");
     }
 
     // With a volume selected, its report waits for sudo to take the
