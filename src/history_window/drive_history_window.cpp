@@ -2,7 +2,7 @@
 
 #include "history_window/history_table_model.h"
 #include "readers/history_csv.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 
 #include <QChartView>
 #include <QCoreApplication>

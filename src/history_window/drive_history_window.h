@@ -2,7 +2,7 @@
 
 #include "history_window/history_charts.h"
 #include "readers/drive_record.h"
-#include "window/history_module.h"
+#include "widgets/history_module_entry.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "history_window/history_charts.h"
 
-#include "window/contrast.h"
+#include "widgets/contrast.h"
 
 #include <QBrush>
 #include <QChart>

@@ -1,6 +1,6 @@
 // The module's one exported symbol; the window finds it by name.
 #include "history_window/drive_history_window.h"
-#include "window/history_module.h"
+#include "widgets/history_module_entry.h"
 
 #include <type_traits>
 

@@ -5,7 +5,7 @@
 #include "history/history_file.h"
 #include "readers/not_run_line.h"
 #include "tools/password_store.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/pack_column.h"
 #include "window/posting.h"
 #include "window/status_panel.h"

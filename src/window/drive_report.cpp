@@ -2,7 +2,7 @@
 
 #include "engine/drive_check.h"
 #include "history/history_file.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/posting.h"
 #include "window/volume_list.h"
 

@@ -1,7 +1,7 @@
 #include "window/password_row.h"
 
 #include "tools/password_store.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/plain_message.h"
 #include "window/styles.h"
 #include "window/widget_making.h"

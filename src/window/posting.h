@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/guard.h"
+#include "widgets/guard.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "window/ctrl_tab_focus.h"
 #include "window/drive_report.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/pack_column.h"
 #include "window/smart_view_input.h"
 #include "window/styles.h"

@@ -1,7 +1,7 @@
 #include "window/selftest_panel.h"
 
 #include "tools/smartctl.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/posting.h"
 #include "window/selftest_progress_row.h"
 #include "window/selftest_worker.h"

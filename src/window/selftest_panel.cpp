@@ -3,7 +3,7 @@
 #include "tools/nvme.h"
 #include "tools/selftest_follow.h"
 #include "window/ctrl_tab_focus.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/pack_column.h"
 #include "window/selftest_progress_row.h"
 #include "window/selftest_worker.h"

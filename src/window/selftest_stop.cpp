@@ -5,7 +5,7 @@
 #include "tools/nvme.h"
 #include "tools/selftest_follow.h"
 #include "tools/smartctl.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/plain_message.h"
 #include "window/posting.h"
 #include "window/selftest_progress_row.h"

@@ -1,6 +1,6 @@
 #include "window/status_panel.h"
 
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/pack_column.h"
 #include "window/posting.h"
 

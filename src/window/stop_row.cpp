@@ -1,7 +1,7 @@
 #include "window/stop_row.h"
 
 #include "readers/udisks_answer.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/plain_message.h"
 #include "window/power_off.h"
 #include "window/status_panel.h"

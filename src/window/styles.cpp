@@ -1,6 +1,6 @@
 #include "window/styles.h"
 
-#include "window/contrast.h"
+#include "widgets/contrast.h"
 
 #include <QColor>
 #include <QFontDatabase>

@@ -5,7 +5,7 @@
 #include "window/app_identity.h"
 #include "window/drive_history.h"
 #include "window/drive_panel.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/report_views.h"
 #include "window/selftest_panel.h"
 #include "window/volume_list.h"

@@ -1,7 +1,7 @@
 #include "window/volume_list.h"
 
 #include "tools/device_type_memory.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/pack_column.h"
 #include "window/plain_message.h"
 #include "window/status_panel.h"

@@ -3,7 +3,7 @@
 #include "window/drive_history.h"
 #include "window/drive_panel.h"
 #include "window/drive_report.h"
-#include "window/guard.h"
+#include "widgets/guard.h"
 #include "window/pack_column.h"
 #include "window/password_row.h"
 #include "window/report_views.h"

@@ -3,7 +3,7 @@
 // and dark palettes, the keyboard, and drive strings shown as text.
 #include "history_window/drive_history_window.h"
 #include "history_window/history_charts.h"
-#include "window/contrast.h"
+#include "widgets/contrast.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "support/fake_tools.h"
 #include "tools/device_events.h"
 #include "tools/password_store.h"
-#include "window/contrast.h"
+#include "widgets/contrast.h"
 #include "window/drive_rows.h"
 #include "window/styles.h"
 #include "window/vellora_app.h"

@@ -1,4 +1,4 @@
-#include "window/guard.h"
+#include "widgets/guard.h"
 
 #include <cstdio>
 #include <exception>
