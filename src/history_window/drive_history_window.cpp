@@ -3,6 +3,7 @@
 #include "history_window/history_table_model.h"
 #include "readers/history_csv.h"
 #include "widgets/guard.h"
+#include "widgets/plain_tooltip.h"
 
 #include <QChartView>
 #include <QCoreApplication>
@@ -30,13 +31,6 @@ namespace {
 constexpr int CHART_COLUMNS = 3;
 // A model or serial longer than this many average characters is elided.
 constexpr int MAX_PART_CHARACTERS = 40;
-
-// A tooltip is read as rich text when it looks like markup; escaped and
-// kept on its lines, drive text shows as it is.
-QString plain_tooltip(const QString &text)
-{
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 } // namespace
 

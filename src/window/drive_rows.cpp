@@ -2,6 +2,7 @@
 
 #include "engine/level_words.h"
 #include "readers/not_run_line.h"
+#include "widgets/plain_tooltip.h"
 #include "window/styles.h"
 
 #include <QBrush>
@@ -117,7 +118,7 @@ QVariant DriveListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return row_text(row);
     case Qt::ToolTipRole:
-        return row_tooltip(row);
+        return plain_tooltip(row_tooltip(row));
     case Qt::ForegroundRole: {
         if (row.state != RowState::read && row.state != RowState::unreadable)
             return {};

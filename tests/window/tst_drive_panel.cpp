@@ -8,6 +8,7 @@
 #include "tools/device_events.h"
 #include "tools/password_store.h"
 #include "widgets/contrast.h"
+#include "widgets/plain_tooltip.h"
 #include "window/drive_rows.h"
 #include "window/styles.h"
 #include "window/vellora_app.h"
@@ -295,9 +296,9 @@ private slots:
                          u"/dev/nvme0n1 \u2013 Unknown model \u2013 512 GB\nEnter the password to read its health."_qs,
                          u"/dev/vda \u2013 Unknown model \u2013 275 GB\nVirtual disk \u2013 no SMART data"_qs}));
         QCOMPARE(drives_view(app)->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
-                 "Transport: SATA\nSerial: S-sda\nMounted: /mnt/a, /home");
+                 vellora::plain_tooltip("Transport: SATA\nSerial: S-sda\nMounted: /mnt/a, /home"));
         QCOMPARE(drives_view(app)->model()->index(2, 0).data(Qt::ToolTipRole).toString(),
-                 "Transport: NVMe\nSerial: S-nvme0n1\nMounted: nothing");
+                 vellora::plain_tooltip("Transport: NVMe\nSerial: S-nvme0n1\nMounted: nothing"));
         QVERIFY(widget<QLabel>(app, "drives_problem")->isHidden());
         QCOMPARE(tools.call_count("smartctl"), 0);
     }
